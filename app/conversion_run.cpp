@@ -1,0 +1,76 @@
+#include "app/conversion_run.h"
+
+#include "app/dialogue_texts.h"
+#include "description/messages.h"
+
+namespace {
+
+bool IsSpace(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+void Pause(Console& console) {
+  console.Write(dialogue::kPressAnyKey);
+  console.WaitForKey();
+  console.Write("\n");
+}
+
+}  // namespace
+
+std::string ReadLine(Console& console) {
+  std::string line;
+  int c;
+  while ((c = console.ReadByte()) >= 0 && c != '\n') line.push_back(static_cast<char>(c));
+  if (c == '\n' && !line.empty() && line.back() == '\r') line.pop_back();
+  return line;
+}
+
+std::string ReadWord(Console& console) {
+  int c = console.ReadByte();
+  while (c >= 0 && IsSpace(c)) c = console.ReadByte();
+  std::string word;
+  for (; c >= 0 && !IsSpace(c); c = console.ReadByte()) word.push_back(static_cast<char>(c));
+  return word;
+}
+
+std::optional<StepFailure> ReadDescription(const DescriptionFile& file, ConversionRun& run) {
+  if (auto failure = ReadFileInformation(file, run.fileInformation)) return failure;
+  const FileInformation& info = run.fileInformation;
+  run.document.emplace(info.levelName, info.description, std::u16string(kVersion), info.author);
+  if (auto failure = ReadBasicInformation(file, *run.document, run.basicInfo)) return failure;
+  if (auto failure = ReadWaveList(file, run.basicInfo.waveCount, *run.document, run.waveList))
+    return failure;
+  ReadCardInformation(file, *run.document, run.cardInfo);
+  return std::nullopt;
+}
+
+int RunConversion(Console& console, const Clock& clock) {
+  ConversionRun run;
+  console.Write(dialogue::kDescriptionPrompt);
+  run.descriptionPath = ReadLine(console);
+
+  std::optional<StepFailure> failure;
+  {
+    const DescriptionFile file = DescriptionFile::Open(run.descriptionPath);
+    failure = ReadDescription(file, run);
+  }
+  if (failure) {
+    console.Write(failure->message);
+    Pause(console);
+    return 0;
+  }
+
+  console.Write(dialogue::kOutputPrompt);
+  run.outputPath = ReadWord(console);
+  if (auto compileFailure = Compile(*run.document, run.outputPath, clock)) {
+    if (compileFailure->kind == CompileFailure::Kind::kTooLarge) {
+      console.Write(messages::kLevelTooLarge);
+    } else {
+      console.Write(dialogue::kCannotWrite);
+      console.WriteTyped(run.outputPath);
+      console.Write(dialogue::kCannotWriteBecause);
+      console.Write(compileFailure->reason);
+      console.Write("\n");
+    }
+    Pause(console);
+  }
+  return 0;
+}

@@ -1,0 +1,105 @@
+#include "app/conversion_run.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/dialogue_texts.h"
+#include "compiled/level_checksum.h"
+#include "test_support.h"
+
+namespace {
+
+constexpr int64_t kTime = 0x65B5A2C0;
+
+const std::u16string kLevel =
+    u"[文件信息]\r\n关卡名=L\r\n作者名=A\r\n关卡简介=D\r\n"
+    u"[基础信息]\r\n关卡背景=枫威湖\r\n关卡难度=Hard\r\n"
+    u"[波数信息]\r\n关卡总波数=1\r\n第1波僵尸1类型=普通僵尸\r\n第1波僵尸1行数=2\r\n";
+
+class ConversionRunTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    folder = MakeTempFolder();
+    WriteBytes(folder + "/level.ini", Gbk(kLevel));
+  }
+  // Runs the dialogue with `input` typed; returns what it printed.
+  std::string Run(const std::string& input) {
+    ScriptedConsole console(input);
+    EXPECT_EQ(RunConversion(console, [] { return kTime; }), 0);
+    keyWaits = console.keyWaits;
+    return console.output;
+  }
+  std::string folder;
+  int keyWaits = 0;
+};
+
+TEST_F(ConversionRunTest, SuccessShowsBothPromptsAndWritesTheFile) {
+  const std::string out = Run(folder + "/level.ini\r\n" + folder + "/out.lvb\n");
+  EXPECT_EQ(out, std::string(dialogue::kDescriptionPrompt) + std::string(dialogue::kOutputPrompt));
+  EXPECT_EQ(keyWaits, 0);
+  const auto file = ReadBytes(folder + "/out.lvb");
+  // 276 + 1 + 1 + 1 bytes of texts + 12 per wave entry (one zombie, end of wave, end of list).
+  ASSERT_EQ(file.size(), 276u + 3 + 12 * 3);
+  EXPECT_EQ(ToHex(file.data(), 4), "C0 A2 B5 65");
+  const uint32_t checksum = LevelChecksum(kTime, file.data(), static_cast<int64_t>(file.size() - 4));
+  EXPECT_EQ(ToHex(file.data() + file.size() - 4, 4),
+            ToHex(std::vector<uint8_t>{static_cast<uint8_t>(checksum), static_cast<uint8_t>(checksum >> 8),
+                                       static_cast<uint8_t>(checksum >> 16), static_cast<uint8_t>(checksum >> 24)}));
+  // Block 0, then block 1 with zombie 0 in row 2.
+  EXPECT_EQ(ToHex(file.data() + 43, 12), "00 00 00 00 38 00 00 00 04 00 00 00");
+  EXPECT_EQ(ToHex(file.data() + 107, 20), "01 00 00 00 24 00 00 00 00 00 00 00 02 00 00 00 00 00 00 00");
+}
+
+TEST_F(ConversionRunTest, AFailurePrintsItsMessageWaitsAndWritesNothing) {
+  WriteBytes(folder + "/bad.ini", Gbk(kLevel + u"第1波僵尸2类型=无名僵尸\r\n"));
+  const std::string out = Run(folder + "/bad.ini\n" + folder + "/out.lvb\n");
+  EXPECT_EQ(out, std::string(dialogue::kDescriptionPrompt) + Gbk(u"未定义的僵尸\n") +
+                     std::string(dialogue::kPressAnyKey) + "\n");
+  EXPECT_EQ(keyWaits, 1);
+  EXPECT_FALSE(std::filesystem::exists(folder + "/out.lvb"));
+}
+
+TEST_F(ConversionRunTest, AMissingDescriptionEndsWithTheLevelNameMessage) {
+  for (const std::string& line : {std::string("\n"), folder + "/none.ini\n", folder + "/level.ini \n", std::string()}) {
+    const std::string out = Run(line + folder + "/out.lvb\n");
+    EXPECT_EQ(out.substr(dialogue::kDescriptionPrompt.size(), 15), Gbk(u"必须定义关卡名\n")) << line;
+  }
+  EXPECT_FALSE(std::filesystem::exists(folder + "/out.lvb"));
+}
+
+TEST_F(ConversionRunTest, TheOutputPathIsOneWordAfterBlankLines) {
+  Run(folder + "/level.ini\n\n  \n\t" + folder + "/first.lvb " + folder + "/second.lvb\n");
+  EXPECT_TRUE(std::filesystem::exists(folder + "/first.lvb"));
+  EXPECT_FALSE(std::filesystem::exists(folder + "/second.lvb"));
+}
+
+TEST_F(ConversionRunTest, AnOutputPathThatCannotBeWrittenIsNamedWithItsReason) {
+  const std::string out = Run(folder + "/level.ini\n" + folder + "/nodir/out.lvb\n");
+  EXPECT_EQ(out, std::string(dialogue::kDescriptionPrompt) + std::string(dialogue::kOutputPrompt) +
+                     Gbk(u"无法写入“") + folder + "/nodir/out.lvb" + Gbk(u"”：文件夹不存在\n") +
+                     std::string(dialogue::kPressAnyKey) + "\n");
+  EXPECT_EQ(keyWaits, 1);
+}
+
+TEST_F(ConversionRunTest, EndOfInputBeforeTheOutputWordIsAnEmptyPath) {
+  const std::string out = Run(folder + "/level.ini");
+  EXPECT_NE(out.find(Gbk(u"无法写入“”：路径为空\n")), std::string::npos);
+}
+
+TEST(ConsoleReadTest, LineKeepsEverythingButTheLineEnd) {
+  ScriptedConsole c(" \"a b\" \r\nx\r\ry\n\rlast");
+  EXPECT_EQ(ReadLine(c), " \"a b\" ");
+  EXPECT_EQ(ReadLine(c), "x\r\ry");
+  EXPECT_EQ(ReadLine(c), "\rlast");
+  EXPECT_EQ(ReadLine(c), "");
+}
+
+TEST(ConsoleReadTest, WordSkipsWhiteSpaceAndLeavesTheRest) {
+  ScriptedConsole c("\r\n \t\v\fone two\n");
+  EXPECT_EQ(ReadWord(c), "one");
+  EXPECT_EQ(ReadWord(c), "two");
+  EXPECT_EQ(ReadWord(c), "");
+}
+
+}  // namespace

@@ -1,0 +1,32 @@
+#include "compiled/level_checksum.h"
+
+#include <gtest/gtest.h>
+
+#include <string_view>
+
+namespace {
+
+uint32_t Of(uint32_t seed, std::string_view s) {
+  return LevelChecksum(seed, reinterpret_cast<const uint8_t*>(s.data()), static_cast<int64_t>(s.size()));
+}
+
+TEST(LevelChecksumTest, KnownValues) {
+  EXPECT_EQ(Of(0, "abc"), 0x2C17398Cu);
+  EXPECT_EQ(Of(0x65B5A2C0, "abc"), 0x7A7D6E8Fu);
+  EXPECT_EQ(Of(0xFFFFFFFF, "123456789"), 0x0376E6E7u);  // CRC-32/MPEG-2
+}
+
+TEST(LevelChecksumTest, NoBytesGiveTheSeed) {
+  EXPECT_EQ(Of(0xDEADBEEF, ""), 0xDEADBEEFu);
+  const uint8_t b = 1;
+  EXPECT_EQ(LevelChecksum(7, &b, -3), 7u);
+}
+
+TEST(LevelChecksumTest, TableEntriesFollowFromThePolynomial) {
+  // A single byte from seed 0 reads back table[b].
+  const uint8_t one = 1, last = 255;
+  EXPECT_EQ(LevelChecksum(0, &one, 1), 0x04C11DB7u);
+  EXPECT_EQ(LevelChecksum(0, &last, 1), 0xB1F740B4u);
+}
+
+}  // namespace

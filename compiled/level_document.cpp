@@ -1,0 +1,82 @@
+#include "compiled/level_document.h"
+
+#include <chrono>
+#include <string_view>
+
+#include "compiled/buffer.h"
+#include "compiled/level_checksum.h"
+#include "platform/output_file.h"
+
+namespace {
+
+constexpr std::string_view kMagic = "TessarovindalLVBFile";
+
+}  // namespace
+
+int64_t SystemClock() {
+  return std::chrono::duration_cast<std::chrono::seconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+LevelDocument::LevelDocument(std::u16string levelName_, std::u16string description_,
+                             std::u16string version_, std::u16string author_)
+    : levelName(std::move(levelName_)),
+      description(std::move(description_)),
+      version(std::move(version_)),
+      author(std::move(author_)) {}
+
+void LevelDocument::AddBlock(BlockId id, int32_t size, const uint8_t* data) {
+  blocks.try_emplace(id, BlockRef{size, data});
+}
+
+int64_t LevelDocument::CompiledSize() const {
+  int64_t size = 4 + 2 + static_cast<int64_t>(kMagic.size()) + 1;
+  for (const std::u16string* text : {&levelName, &version, &description, &author})
+    size += 2 + Utf8StringLength(*text);
+  for (const auto& [id, ref] : blocks) size += 8 + static_cast<int64_t>(ref.size > 0 ? ref.size : 0);
+  return size + 4;
+}
+
+bool LevelDocument::FitsInCompiledFile() const {
+  // Everything but the checksum goes through one Buffer.
+  return CompiledSize() - 4 <= Buffer::kMaxBytes;
+}
+
+std::vector<uint8_t> LevelDocument::Serialize(uint32_t timeStamp) const {
+  Buffer payload;
+  payload.Reserve(static_cast<size_t>(CompiledSize()));
+  payload.PutInt16(static_cast<int32_t>(kMagic.size()));
+  for (char c : kMagic) payload.PutByte(static_cast<uint8_t>(c));
+  payload.PutUtf8String(levelName);
+  payload.PutUtf8String(version);
+  payload.PutByte(0);
+  payload.PutUtf8String(description);
+  payload.PutUtf8String(author);
+  for (const auto& [id, ref] : blocks) {
+    payload.PutInt32(id);
+    payload.PutInt32(ref.size);
+    payload.PutBytes(ref.data, ref.size);
+  }
+
+  Buffer wrapped;
+  wrapped.Reserve(static_cast<size_t>(payload.ByteCount()) + 8);
+  wrapped.PutInt32(static_cast<int32_t>(timeStamp));
+  wrapped.PutBytes(payload.Data(), payload.ByteCount());
+
+  std::vector<uint8_t> file(wrapped.Data(), wrapped.Data() + wrapped.ByteCount());
+  const uint32_t checksum = LevelChecksum(timeStamp, file.data(), static_cast<int64_t>(file.size()));
+  for (int shift = 0; shift < 32; shift += 8) file.push_back(static_cast<uint8_t>(checksum >> shift));
+  return file;
+}
+
+std::optional<CompileFailure> Compile(const LevelDocument& document, const std::string& outputPath,
+                                      const Clock& clock) {
+  if (!document.FitsInCompiledFile()) return CompileFailure{CompileFailure::Kind::kTooLarge, {}};
+  const auto timeStamp = static_cast<uint32_t>(clock());
+  const std::vector<uint8_t> file = document.Serialize(timeStamp);
+  if (auto error = WriteWholeFile(outputPath, file.data(), file.size())) {
+    return CompileFailure{CompileFailure::Kind::kCannotWrite, std::move(*error)};
+  }
+  return std::nullopt;
+}

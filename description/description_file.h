@@ -1,0 +1,96 @@
+// A description file read once into an index that answers every profile read.
+//
+// The rules are those of the Windows profile functions on code page 936, with
+// a few deliberate improvements (UTF-8 without a mark, no swallowed lines, an
+// exact cut at 20479 bytes). Section and key names compare as text, ASCII
+// letters case-insensitively; the first section of a name and the first
+// entry of a key win.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class DescriptionFile {
+ public:
+  // Longest value a read returns, in GBK bytes.
+  static constexpr size_t kMaxValueBytes = 20479;
+
+  enum class Encoding { kGbk, kUtf8, kUtf16LE, kUtf16BE };
+
+  // Reads the file at `path` (bytes as typed). Anything but a readable regular
+  // file reads as an empty description.
+  static DescriptionFile Open(const std::string& path);
+  static DescriptionFile FromBytes(std::string bytes);
+
+  DescriptionFile(DescriptionFile&&) = default;
+  DescriptionFile& operator=(DescriptionFile&&) = default;
+
+  // Section and key are GBK. Absent and empty read alike: "".
+  std::string ReadProfileString(std::string_view section, std::string_view key) const;
+  int32_t ReadProfileInt(std::string_view section, std::string_view key, int32_t defaultValue) const;
+  // The value as UTF-16. A GBK file gives AnsiToWide of the string read; a
+  // UTF-8 or UTF-16 file keeps every character, cut where its GBK form would
+  // pass kMaxValueBytes.
+  std::u16string ReadProfileText(std::string_view section, std::string_view key) const;
+
+  Encoding GetEncoding() const { return encoding; }
+
+  // What the single pass saw, for tools that report on the file.
+  struct EntryView {
+    std::string key;    // GBK
+    std::string value;  // GBK, as a read returns it
+    uint32_t line;      // 1-based
+    bool hasEquals;
+  };
+  struct SectionView {
+    std::string name;  // GBK
+    uint32_t line;     // 0 for the entries before the first header
+    bool shadowed;     // a section of the same name came earlier
+    std::vector<EntryView> entries;
+  };
+  std::vector<SectionView> Sections() const;
+
+ private:
+  struct Span {
+    uint32_t offset = 0;
+    uint32_t length = 0;
+  };
+  struct Entry {
+    Span key;
+    Span value;
+    uint32_t line;
+    bool hasEquals;
+  };
+  struct Section {
+    Span name;
+    uint32_t line;
+    uint32_t firstEntry;
+    uint32_t entryCount;
+    bool shadowed;
+  };
+
+  DescriptionFile() = default;
+  template <typename Char>
+  void Parse(std::basic_string_view<Char> text);
+  template <typename Char>
+  void BuildIndex(std::basic_string_view<Char> text);
+  template <typename Char>
+  const Entry* Find(std::basic_string_view<Char> text, std::string_view section,
+                    std::string_view key) const;
+  const Entry* FindEntry(std::string_view section, std::string_view key) const;
+  std::string ValueBytes(const Entry& entry) const;
+  std::string SpanBytes(Span span) const;
+
+  Encoding encoding = Encoding::kGbk;
+  std::string gbk;         // the file's bytes, when it is GBK
+  std::u16string units;    // the decoded text, when it is UTF-8 or UTF-16
+  std::vector<Section> sections;
+  std::vector<Entry> entries;
+  std::vector<uint32_t> sectionSlots;  // open addressing: section index + 1, 0 = free
+  std::vector<uint32_t> entrySlots;    // open addressing: entry index + 1, 0 = free
+};
+
+// True when the value is exactly the word's bytes; the empty value matches nothing.
+bool MatchesWord(std::string_view value, std::string_view word);

@@ -1,0 +1,263 @@
+#include "description/description_file.h"
+
+#include <gtest/gtest.h>
+
+#include "test_support.h"
+
+namespace {
+
+struct ReadCase {
+  const char* name;
+  std::string file;     // the file's bytes
+  std::string section;  // GBK
+  std::string key;      // GBK
+  std::string value;    // what the read returns (GBK)
+};
+
+void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
+
+class ReadProfileStringTest : public testing::TestWithParam<ReadCase> {};
+
+TEST_P(ReadProfileStringTest, ReturnsTheValue) {
+  const ReadCase& c = GetParam();
+  const DescriptionFile file = DescriptionFile::FromBytes(c.file);
+  EXPECT_EQ(ToHex(file.ReadProfileString(c.section, c.key)), ToHex(c.value));
+}
+
+const std::string kS = Gbk(u"文件信息");
+const std::string kK = Gbk(u"关卡名");
+std::string Line(std::u16string_view text) { return Gbk(text); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, ReadProfileStringTest,
+    testing::Values(
+        ReadCase{"crlf", Line(u"[文件信息]\r\n关卡名=甲\r\n"), kS, kK, Gbk(u"甲")},
+        ReadCase{"lone_cr", Line(u"[文件信息]\r关卡名=甲\r作者名=乙"), kS, Gbk(u"作者名"), Gbk(u"乙")},
+        ReadCase{"no_final_newline", Line(u"[文件信息]\n关卡名=甲"), kS, kK, Gbk(u"甲")},
+        ReadCase{"blank_lines", Line(u"\n \t\n[文件信息]\n\n\n关卡名=甲\n"), kS, kK, Gbk(u"甲")},
+        ReadCase{"missing_key", Line(u"[文件信息]\n作者名=甲\n"), kS, kK, ""},
+        ReadCase{"missing_section", Line(u"[基础信息]\n关卡名=甲\n"), kS, kK, ""},
+        ReadCase{"empty_file", "", kS, kK, ""},
+        ReadCase{"empty_value", Line(u"[文件信息]\n关卡名=\n"), kS, kK, ""}));
+
+INSTANTIATE_TEST_SUITE_P(
+    WhiteSpace, ReadProfileStringTest,
+    testing::Values(
+        ReadCase{"trimmed_everywhere", Gbk(u" \t[ 文件信息 ]\n \x0B关卡名 \x0C=\x1A 甲 乙 \t\n"), kS, kK, Gbk(u"甲 乙")},
+        ReadCase{"ideographic_space_kept", Gbk(u"[文件信息]\n关卡名=\u3000甲\u3000\n"), kS, kK, Gbk(u"\u3000甲\u3000")},
+        ReadCase{"other_control_kept", "[a]\nk=\x01v\x02\n", "a", "k", "\x01v\x02"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Sections, ReadProfileStringTest,
+    testing::Values(
+        ReadCase{"text_after_last_bracket", "[ab]cd]x\nk=v\n", "ab]cd", "k", "v"},
+        ReadCase{"bracket_line_without_close_is_entry", "[a]\n[k=v\n", "a", "[k", "v"},
+        ReadCase{"first_section_wins", "[a]\nk=1\n[b]\n[A]\nk=2\nj=3\n", "a", "j", ""},
+        ReadCase{"second_byte_5d_is_no_bracket",  // 乗 is 81 5D
+                 "[\x81\x5D]\nk=v\n", "\x81\x5D", "k", "v"},
+        ReadCase{"entries_before_any_header", "k=v\n[a]\nk=w\n", "a", "k", "w"},
+        ReadCase{"case_folds_ascii_only", "[Section]\nKEY=v\n", "sECTION", "key", "v"},
+        ReadCase{"second_byte_letter_not_folded",  // 丄 is 81 41, 乤 would be 81 61
+                 "[a]\n\x81\x41=v\n", "a", "\x81\x61", ""}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, ReadProfileStringTest,
+    testing::Values(
+        ReadCase{"split_at_first_equals", "[a]\nk=v=w\n", "a", "k", "v=w"},
+        ReadCase{"no_equals_is_empty_value_and_wins", "[a]\nk\nk=v\n", "a", "k", ""},
+        ReadCase{"first_entry_wins_even_empty", "[a]\nk=\nk=v\n", "a", "k", ""},
+        ReadCase{"no_comments", "[a]\n;k=v\n#j=w\nm=x;y\n", "a", ";k", "v"},
+        ReadCase{"hash_is_ordinary", "[a]\n#j=w\n", "a", "#j", "w"},
+        ReadCase{"semicolon_in_value", "[a]\nm=x;y\n", "a", "m", "x;y"},
+        ReadCase{"nul_ends_value", std::string("[a]\nk=ab\0cd\n", 12), "a", "k", "ab"},
+        ReadCase{"nul_ends_key_equals_still_splits", std::string("[a]\nk\0x=v\n", 11), "a", "k", "v"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Quotes, ReadProfileStringTest,
+    testing::Values(ReadCase{"double", "[a]\nk=\" v \"\n", "a", "k", " v "},
+                    ReadCase{"single", "[a]\nk='v'\n", "a", "k", "v"},
+                    ReadCase{"only_once", "[a]\nk=\"\"v\"\"\n", "a", "k", "\"v\""},
+                    ReadCase{"mismatched_kept", "[a]\nk=\"v'\n", "a", "k", "\"v'"},
+                    ReadCase{"lone_quote_kept", "[a]\nk=\"\n", "a", "k", "\""},
+                    ReadCase{"empty_quotes", "[a]\nk=\"\"\n", "a", "k", ""}));
+
+INSTANTIATE_TEST_SUITE_P(
+    InvalidGbk, ReadProfileStringTest,
+    testing::Values(
+        // Windows would swallow the line feed after a lone lead byte and lose the next line.
+        ReadCase{"lead_before_line_feed_keeps_next_line", "[a]\nj=x\xB9\nk=v\n", "a", "k", "v"},
+        ReadCase{"lead_becomes_question_mark", "[a]\nj=x\xB9\n", "a", "j", "x?"},
+        ReadCase{"lead_before_equals", "[a]\nj\xB9=v\n", "a", "j?", "v"},
+        ReadCase{"lead_before_blank_in_header", "[a\xB9 ]\nk=v\n", "a?", "k", "v"},
+        ReadCase{"euro_and_f8f5", "[a]\nk=\x80\xFF\n", "a", "k", "\x80\xFF"}));
+
+TEST(DescriptionFileTest, ValuesAreCutAtExactly20479Bytes) {
+  const std::string file = "[a]\nk=" + std::string(30000, 'x') + "\nq=\"" + std::string(30000, 'y') + "\"\n";
+  const DescriptionFile d = DescriptionFile::FromBytes(file);
+  EXPECT_EQ(d.ReadProfileString("a", "k"), std::string(20479, 'x'));
+  EXPECT_EQ(d.ReadProfileString("a", "q"), std::string(20479, 'y'));  // quoted: the same length
+}
+
+TEST(DescriptionFileTest, CutInsideAPairLeavesTheLeadByteAndTheTextAQuestionMark) {
+  const std::string value = std::string(20478, 'x') + Gbk(u"关");
+  const DescriptionFile d = DescriptionFile::FromBytes("[a]\nk=" + value + "\n");
+  const std::string read = d.ReadProfileString("a", "k");
+  EXPECT_EQ(read, value.substr(0, 20479));
+  EXPECT_EQ(d.ReadProfileText("a", "k"), std::u16string(20478, u'x') + u"?");
+}
+
+// The same description in every encoding an editor may save it in.
+class EncodingTest : public testing::TestWithParam<const char*> {};
+
+std::string Encode(std::u16string_view text, std::string_view how) {
+  if (how == "gbk") return Gbk(text);
+  std::string out;
+  if (how == "utf8" || how == "utf8bom") {
+    if (how == "utf8bom") out = "\xEF\xBB\xBF";
+    for (size_t i = 0; i < text.size(); ++i) {
+      char32_t c = text[i];
+      if (c >= 0xD800 && c < 0xDC00) c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
+      if (c < 0x80) {
+        out += static_cast<char>(c);
+      } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+      } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+      } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+      }
+    }
+    return out;
+  }
+  const bool little = how == "utf16le";
+  out = little ? "\xFF\xFE" : "\xFE\xFF";
+  for (char16_t u : text) {
+    const char lo = static_cast<char>(u & 0xFF), hi = static_cast<char>(u >> 8);
+    out += little ? lo : hi;
+    out += little ? hi : lo;
+  }
+  return out;
+}
+
+TEST_P(EncodingTest, NamesMatchAsTextAndValuesComeBackAsGbk) {
+  const DescriptionFile d = DescriptionFile::FromBytes(
+      Encode(u"[文件信息]\r\n关卡名=第一关\r\n[基础信息]\r\n关卡背景=枫威湖\r\n开始阳光=150\r\n", GetParam()));
+  EXPECT_EQ(d.ReadProfileString(Gbk(u"文件信息"), Gbk(u"关卡名")), Gbk(u"第一关"));
+  EXPECT_EQ(d.ReadProfileString(Gbk(u"基础信息"), Gbk(u"关卡背景")), Gbk(u"枫威湖"));
+  EXPECT_EQ(d.ReadProfileInt(Gbk(u"基础信息"), Gbk(u"开始阳光"), 0), 150);
+  EXPECT_EQ(d.ReadProfileText(Gbk(u"文件信息"), Gbk(u"关卡名")), u"第一关");
+}
+
+INSTANTIATE_TEST_SUITE_P(All, EncodingTest,
+                         testing::Values("gbk", "utf8", "utf8bom", "utf16le", "utf16be"));
+
+TEST(DescriptionFileTest, UnicodeFilesKeepCharactersCodePage936Lacks) {
+  for (const char* how : {"utf8", "utf16le"}) {
+    const DescriptionFile d = DescriptionFile::FromBytes(Encode(u"[a]\nk=é😀\n", how));
+    EXPECT_EQ(d.ReadProfileText("a", "k"), u"é😀") << how;
+    EXPECT_EQ(d.ReadProfileString("a", "k"), "\xA8\xA6??") << how;  // é is A8 A6 in GBK
+  }
+}
+
+TEST(DescriptionFileTest, UnicodeTextIsCutWhereItsGbkFormWouldPassTheLimit) {
+  const std::u16string value = std::u16string(20478, u'x') + u"关";
+  const DescriptionFile d = DescriptionFile::FromBytes(Encode(u"[a]\nk=" + value + u"\n", "utf8"));
+  EXPECT_EQ(d.ReadProfileText("a", "k"), std::u16string(20478, u'x'));
+}
+
+TEST(DescriptionFileTest, DetectsEncodings) {
+  EXPECT_EQ(DescriptionFile::FromBytes("[a]\nk=v\n").GetEncoding(), DescriptionFile::Encoding::kGbk);
+  EXPECT_EQ(DescriptionFile::FromBytes(Gbk(u"[文件信息]")).GetEncoding(), DescriptionFile::Encoding::kGbk);
+  EXPECT_EQ(DescriptionFile::FromBytes(Encode(u"[文件信息]", "utf8")).GetEncoding(),
+            DescriptionFile::Encoding::kUtf8);
+  EXPECT_EQ(DescriptionFile::FromBytes("\xFE\xFF").GetEncoding(), DescriptionFile::Encoding::kUtf16BE);
+}
+
+struct IntCase {
+  std::string value;
+  int32_t expected;
+};
+
+void PrintTo(const IntCase& c, std::ostream* os) { *os << ToHex(c.value); }
+
+class ReadProfileIntTest : public testing::TestWithParam<IntCase> {};
+
+TEST_P(ReadProfileIntTest, ParsesAsWindowsDoes) {
+  const DescriptionFile d = DescriptionFile::FromBytes("[a]\nk=" + GetParam().value + "\n");
+  EXPECT_EQ(d.ReadProfileInt("a", "k", 77), GetParam().expected) << GetParam().value;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, ReadProfileIntTest,
+    testing::Values(IntCase{"12abc", 12}, IntCase{"\" 12\"", 12}, IntCase{"-5", -5}, IntCase{"+5", 5},
+                    IntCase{"010", 10}, IntCase{"0x1f", 31}, IntCase{"0x1F", 31}, IntCase{"0X10", 0},
+                    IntCase{"0b101", 5}, IntCase{"0o17", 15}, IntCase{"4294967295", -1},
+                    IntCase{"2147483648", -2147483648}, IntCase{"-2147483649", 2147483647},
+                    IntCase{"abc", 0}, IntCase{"1e3", 1}, IntCase{"-", 0},
+                    IntCase{std::string(28, '0') + "12", 1}, IntCase{"\"\"", 77}, IntCase{"", 77},
+                    IntCase{"\x01\x02" "7", 7}, IntCase{"\xA3\xB1", 0} /* full-width 1 */));
+
+TEST(DescriptionFileTest, AbsentIntegerKeysGiveTheirDefault) {
+  const DescriptionFile d = DescriptionFile::FromBytes("[a]\n");
+  EXPECT_EQ(d.ReadProfileInt("a", "k", -1), -1);
+  EXPECT_EQ(d.ReadProfileInt("a", "k", 4), 4);
+}
+
+TEST(DescriptionFileTest, MatchesWordIsExact) {
+  const std::string yes = Gbk(u"是");
+  EXPECT_TRUE(MatchesWord(yes, yes));
+  EXPECT_FALSE(MatchesWord(Gbk(u"是的"), yes));
+  EXPECT_FALSE(MatchesWord(Gbk(u"否"), yes));
+  EXPECT_FALSE(MatchesWord("", yes));
+  EXPECT_FALSE(MatchesWord("", ""));
+}
+
+TEST(DescriptionFileTest, OpenTreatsAnythingButARegularFileAsEmpty) {
+  const std::string folder = MakeTempFolder();
+  for (const std::string& path : {folder, folder + "/missing.ini", std::string(), std::string("/dev/null")}) {
+    const DescriptionFile d = DescriptionFile::Open(path);
+    EXPECT_EQ(d.ReadProfileString("a", "k"), "") << path;
+    EXPECT_TRUE(d.Sections().size() == 1 && d.Sections()[0].entries.empty()) << path;
+  }
+}
+
+TEST(DescriptionFileTest, OpenTriesAQuotedPathWithoutItsQuotes) {
+  const std::string path = MakeTempFolder() + "/with blank.ini";
+  WriteBytes(path, "[a]\nk=v\n");
+  EXPECT_EQ(DescriptionFile::Open("\"" + path + "\"").ReadProfileString("a", "k"), "v");
+  EXPECT_EQ(DescriptionFile::Open(path).ReadProfileString("a", "k"), "v");
+  EXPECT_EQ(DescriptionFile::Open("\"" + path).ReadProfileString("a", "k"), "");
+}
+
+TEST(DescriptionFileTest, SectionsReportLinesAndShadowing) {
+  const auto sections = DescriptionFile::FromBytes("x=1\r\n[a]\r\nk=v\r\n\r\nj\n[A]\nk=w\n").Sections();
+  ASSERT_EQ(sections.size(), 3u);
+  EXPECT_EQ(sections[0].entries[0].line, 1u);
+  EXPECT_EQ(sections[1].line, 2u);
+  EXPECT_EQ(sections[1].entries[1].key, "j");
+  EXPECT_EQ(sections[1].entries[1].line, 5u);
+  EXPECT_FALSE(sections[1].entries[1].hasEquals);
+  EXPECT_TRUE(sections[2].shadowed);
+  EXPECT_EQ(sections[2].line, 6u);
+}
+
+TEST(DescriptionFileTest, ManySectionsAndKeysAreAllFound) {
+  std::string text;
+  for (int s = 0; s < 300; ++s) {
+    text += "[s" + std::to_string(s) + "]\n";
+    for (int k = 0; k < 50; ++k) text += "k" + std::to_string(k) + "=" + std::to_string(s * 1000 + k) + "\n";
+  }
+  const DescriptionFile d = DescriptionFile::FromBytes(text);
+  for (int s = 0; s < 300; s += 7)
+    for (int k = 0; k < 50; k += 3)
+      ASSERT_EQ(d.ReadProfileInt("S" + std::to_string(s), "K" + std::to_string(k), -1), s * 1000 + k);
+  EXPECT_EQ(d.ReadProfileInt("s1", "k50", -1), -1);
+}
+
+}  // namespace

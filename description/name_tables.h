@@ -1,0 +1,37 @@
+// The fixed tables that turn the names an author writes (GBK) into ids.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct NameRow {
+  std::string_view name;  // GBK
+  int32_t id;
+};
+
+class NameTable {
+ public:
+  NameTable(std::initializer_list<NameRow> rows);
+  // Rows in the order the table lists them; the first row of an id is its canonical name.
+  const std::vector<NameRow>& Rows() const { return rows; }
+  int32_t Lookup(std::string_view name) const;
+
+ private:
+  std::vector<NameRow> rows;
+  std::map<std::string, int32_t, std::less<>> byName;  // byte-wise, unsigned
+};
+
+// The id of the row whose name has exactly these bytes, else -1.
+int32_t LookupId(const NameTable& table, std::string_view name);
+
+// The first name listed for `id`, or an empty view.
+std::string_view CanonicalName(const NameTable& table, int32_t id);
+
+extern const NameTable SceneNames;
+extern const NameTable DifficultyNames;
+extern const NameTable ZombieNames;
+extern const NameTable PlantNames;

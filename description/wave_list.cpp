@@ -1,0 +1,43 @@
+#include "description/wave_list.h"
+
+#include "compiled/buffer.h"
+#include "description/keys.h"
+#include "description/name_tables.h"
+
+std::string WaveZombieKey(int32_t wave, int32_t zombie) {
+  std::string key;
+  key.reserve(24);
+  key += keys::kWavePrefix;
+  key += std::to_string(wave);
+  key += keys::kWaveZombie;
+  key += std::to_string(zombie);
+  return key;
+}
+
+std::optional<StepFailure> ReadWaveList(const DescriptionFile& file, int32_t waveCount,
+                                        LevelDocument& document, WaveList& list) {
+  list.clear();
+  std::string typeKey, rowKey;
+  for (int32_t wave = 1; wave <= waveCount; ++wave) {
+    for (int32_t zombie = 1;; ++zombie) {
+      const std::string prefix = WaveZombieKey(wave, zombie);
+      typeKey.assign(prefix).append(keys::kTypeSuffix);
+      const std::string type = file.ReadProfileString(keys::kWaveInformation, typeKey);
+      if (type.empty()) break;
+      const int32_t id = LookupId(ZombieNames, type);
+      if (id < 0) return StepFailure{messages::kUnknownZombie, keys::kWaveInformation, typeKey};
+      // Every entry needs its own key in the file, so this bounds the list by
+      // the file; past it the level could not be compiled anyway.
+      if (static_cast<int64_t>(list.size() + 2) * 12 > Buffer::kMaxBytes)
+        return StepFailure{messages::kLevelTooLarge, keys::kWaveInformation, typeKey};
+      rowKey.assign(prefix).append(keys::kRowSuffix);
+      list.push_back(WaveEntry{id, file.ReadProfileInt(keys::kWaveInformation, rowKey, -1), 0});
+    }
+    list.push_back(WaveEntry{kEndOfWave, 0, 0});
+  }
+  list.push_back(WaveEntry{kEndOfList, 0, 0});
+  list.shrink_to_fit();  // the list is complete; nothing moves it after this
+  document.AddBlock(kWaveListBlock, static_cast<int32_t>(list.size() * sizeof(WaveEntry)),
+                    reinterpret_cast<const uint8_t*>(list.data()));
+  return std::nullopt;
+}

@@ -1,0 +1,85 @@
+#include <langinfo.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <clocale>
+#include <cstdio>
+#include <string>
+
+#include "description/cp936.h"
+#include "description/unicode.h"
+#include "platform/console.h"
+
+namespace {
+
+bool LocaleIsGbk() {
+  const char* previous = std::setlocale(LC_ALL, "");
+  std::string codeset = previous ? nl_langinfo(CODESET) : "";
+  std::setlocale(LC_ALL, "C");
+  for (char& c : codeset) c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+  return codeset == "GBK" || codeset == "GB2312" || codeset == "GB18030" || codeset == "CP936";
+}
+
+class PosixConsole final : public Console {
+ public:
+  PosixConsole() : gbkTerminal(LocaleIsGbk()) {}
+
+  void Write(std::string_view gbk) override {
+    WriteTyped(gbkTerminal ? std::string(gbk) : EncodeUtf8(AnsiToWide(gbk)));
+  }
+
+  void WriteTyped(std::string_view bytes) override {
+    while (!bytes.empty()) {
+      const ssize_t n = write(STDOUT_FILENO, bytes.data(), bytes.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return;  // nobody is listening; the run goes on
+      bytes.remove_prefix(static_cast<size_t>(n));
+    }
+  }
+
+  int ReadByte() override {
+    if (next == filled) {
+      if (atEnd) return -1;
+      ssize_t n;
+      do n = read(STDIN_FILENO, buffer, sizeof buffer);
+      while (n < 0 && errno == EINTR);
+      if (n <= 0) {
+        atEnd = true;
+        return -1;
+      }
+      next = 0;
+      filled = static_cast<size_t>(n);
+    }
+    return static_cast<unsigned char>(buffer[next++]);
+  }
+
+  void WaitForKey() override {
+    termios saved{};
+    const bool terminal = next == filled && !atEnd && isatty(STDIN_FILENO) &&
+                          tcgetattr(STDIN_FILENO, &saved) == 0;
+    if (!terminal) {
+      ReadByte();
+      return;
+    }
+    termios raw = saved;
+    raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+    char key;
+    while (read(STDIN_FILENO, &key, 1) < 0 && errno == EINTR) {
+    }
+    tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+  }
+
+ private:
+  const bool gbkTerminal;
+  char buffer[4096];
+  size_t next = 0, filled = 0;
+  bool atEnd = false;
+};
+
+}  // namespace
+
+std::unique_ptr<Console> OpenSystemConsole() { return std::make_unique<PosixConsole>(); }

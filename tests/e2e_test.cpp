@@ -1,0 +1,82 @@
+// The real diy2lvb executable, driven through its standard input.
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <filesystem>
+
+#include "compiled/level_checksum.h"
+#include "process.h"
+#include "test_support.h"
+
+namespace {
+
+const std::string kPrompts = "请输入DIY文件的路径：请输入编译后的lvb文件的保存路径：";
+
+ProcessResult RunTool(const std::string& input, const std::string& folder) {
+  return RunProcess({DIY2LVB_EXE}, input, folder, {"LC_ALL=C.UTF-8"});
+}
+
+uint32_t Le32(const std::vector<uint8_t>& b, size_t at) {
+  return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
+}
+
+// Checks the time stamp lies within the run and the checksum fits it.
+void ExpectStampedAndChecked(const std::vector<uint8_t>& file, int64_t before, int64_t after) {
+  ASSERT_GE(file.size(), 8u);
+  const uint32_t stamp = Le32(file, 0);
+  EXPECT_GE(stamp, static_cast<uint32_t>(before));
+  EXPECT_LE(stamp, static_cast<uint32_t>(after));
+  EXPECT_EQ(Le32(file, file.size() - 4), LevelChecksum(stamp, file.data(), static_cast<int64_t>(file.size() - 4)));
+}
+
+TEST(EndToEndTest, NoDescriptionSectionsStopAtTheLevelName) {
+  const std::string folder = MakeTempFolder();
+  const ProcessResult r = RunTool("none.ini\nout.lvb\n", folder);
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.output, "请输入DIY文件的路径：必须定义关卡名\n请按任意键继续. . .\n");
+  EXPECT_FALSE(std::filesystem::exists(folder + "/out.lvb"));
+}
+
+TEST(EndToEndTest, ADemoLevelCompilesInUtf8Console) {
+  const std::string folder = MakeTempFolder();
+  std::filesystem::copy_file(DIY2LVB_SOURCE_DIR "/examples/demo.ini", folder + "/demo.ini");
+  const int64_t before = std::time(nullptr);
+  const ProcessResult r = RunTool("demo.ini\nout.lvb\n", folder);
+  const int64_t after = std::time(nullptr);
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.output, kPrompts);
+  const auto file = ReadBytes(folder + "/out.lvb");
+  ExpectStampedAndChecked(file, before, after);
+  const auto golden = ReadBytes(DIY2LVB_SOURCE_DIR "/examples/demo.lvb");
+  ASSERT_EQ(file.size(), golden.size());
+  EXPECT_TRUE(std::equal(file.begin() + 4, file.end() - 4, golden.begin() + 4));
+}
+
+struct OutputFailure {
+  const char* name;
+  std::string outputPath;
+  std::string reason;
+};
+
+void PrintTo(const OutputFailure& c, std::ostream* os) { *os << c.name; }
+
+class EndToEndOutputFailureTest : public testing::TestWithParam<OutputFailure> {};
+
+TEST_P(EndToEndOutputFailureTest, NamesThePathAndTheReasonAndWaits) {
+  const std::string folder = MakeTempFolder();
+  std::filesystem::copy_file(DIY2LVB_SOURCE_DIR "/examples/demo.ini", folder + "/demo.ini");
+  std::filesystem::create_directory(folder + "/sub");
+  const ProcessResult r = RunTool("demo.ini\n" + GetParam().outputPath + "\n", folder);
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.output, kPrompts + "无法写入“" + GetParam().outputPath + "”：" + GetParam().reason +
+                          "\n请按任意键继续. . .\n");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, EndToEndOutputFailureTest,
+                         testing::Values(OutputFailure{"missing_folder", "nodir/out.lvb", "文件夹不存在"},
+                                         OutputFailure{"folder", "sub", "这是一个文件夹"},
+                                         OutputFailure{"empty", "", "路径为空"}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+}  // namespace

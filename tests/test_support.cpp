@@ -1,0 +1,62 @@
+#include "test_support.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "description/cp936.h"
+
+std::string Gbk(std::u16string_view text) { return WideToAnsi(text); }
+
+std::vector<uint8_t> FromHex(std::string_view hex) {
+  std::vector<uint8_t> out;
+  std::string digits;
+  for (char c : hex)
+    if (c != ' ' && c != '\n') digits.push_back(c);
+  for (size_t i = 0; i + 1 < digits.size(); i += 2)
+    out.push_back(static_cast<uint8_t>(std::stoi(digits.substr(i, 2), nullptr, 16)));
+  return out;
+}
+
+std::string ToHex(const uint8_t* data, size_t size) {
+  static const char* digits = "0123456789ABCDEF";
+  std::string out;
+  for (size_t i = 0; i < size; ++i) {
+    if (i) out.push_back(' ');
+    out.push_back(digits[data[i] >> 4]);
+    out.push_back(digits[data[i] & 15]);
+  }
+  return out;
+}
+
+DescriptionFile GbkDescription(std::u16string_view text) { return DescriptionFile::FromBytes(Gbk(text)); }
+
+namespace {
+struct TempFolders {
+  std::vector<std::filesystem::path> paths;
+  ~TempFolders() {
+    std::error_code ignored;
+    for (const auto& p : paths) std::filesystem::remove_all(p, ignored);
+  }
+};
+}  // namespace
+
+std::string MakeTempFolder() {
+  static TempFolders folders;
+  std::string pattern = (std::filesystem::temp_directory_path() / "diy2lvb-test-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) std::abort();
+  folders.paths.emplace_back(pattern);
+  return pattern;
+}
+
+std::vector<uint8_t> ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteBytes(const std::string& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
