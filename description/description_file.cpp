@@ -161,18 +161,22 @@ void DescriptionFile::Parse(std::basic_string_view<Char> text) {
           if (text[k] == Char(']')) close = k;
       }
       if (close != end) {
-        size_t nameBegin = begin + 1, nameEnd = CutAtNul(text, nameBegin, close);
+        size_t nameBegin = begin + 1, nameEnd = close;
         Trim(text, nameBegin, nameEnd);
+        nameEnd = CutAtNul(text, nameBegin, nameEnd);
         sections.push_back(Section{span(nameBegin, nameEnd), line,
                                    static_cast<uint32_t>(entries.size()), 0, false});
       } else {
         size_t equals = begin;
         while (equals < end && text[equals] != Char('=')) ++equals;
-        size_t keyBegin = begin, keyEnd = CutAtNul(text, begin, equals);
+        // Blanks are trimmed off the whole name or value; a NUL then ends it,
+        // and quotes go last (as the Windows functions do).
+        size_t keyBegin = begin, keyEnd = equals;
         Trim(text, keyBegin, keyEnd);
-        size_t valueBegin = equals < end ? equals + 1 : end;
-        size_t valueEnd = CutAtNul(text, valueBegin, end);
+        keyEnd = CutAtNul(text, keyBegin, keyEnd);
+        size_t valueBegin = equals < end ? equals + 1 : end, valueEnd = end;
         Trim(text, valueBegin, valueEnd);
+        valueEnd = CutAtNul(text, valueBegin, valueEnd);
         if (valueEnd - valueBegin >= 2 && IsQuote(Code(text[valueBegin])) &&
             text[valueBegin] == text[valueEnd - 1]) {
           ++valueBegin;

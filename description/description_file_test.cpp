@@ -70,7 +70,10 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"hash_is_ordinary", "[a]\n#j=w\n", "a", "#j", "w"},
         ReadCase{"semicolon_in_value", "[a]\nm=x;y\n", "a", "m", "x;y"},
         ReadCase{"nul_ends_value", std::string("[a]\nk=ab\0cd\n", 12), "a", "k", "ab"},
-        ReadCase{"nul_ends_key_equals_still_splits", std::string("[a]\nk\0x=v\n", 11), "a", "k", "v"}));
+        ReadCase{"nul_ends_key_equals_still_splits", std::string("[a]\nk\0x=v\n", 11), "a", "k", "v"},
+        ReadCase{"nul_after_trimming_keeps_blank", std::string("[a]\nk=ab \0cd\n", 13), "a", "k", "ab "},
+        ReadCase{"nul_before_quote_removal", std::string("[a]\nk=\"ab\0cd\"\n", 15), "a", "k", "\"ab"},
+        ReadCase{"quotes_removed_after_nul", std::string("[a]\nk=\"ab\"\0cd\n", 15), "a", "k", "ab"}));
 
 INSTANTIATE_TEST_SUITE_P(
     Quotes, ReadProfileStringTest,
