@@ -1,5 +1,7 @@
 #include "description/description_file.h"
 
+#include <algorithm>
+#include <limits>
 #include <type_traits>
 
 #include "description/cp936.h"
@@ -278,22 +280,26 @@ const DescriptionFile::Entry* DescriptionFile::FindEntry(std::string_view sectio
   return Find(std::u16string_view(units), section, key);
 }
 
-std::string DescriptionFile::SpanBytes(Span span) const {
-  if (encoding != Encoding::kGbk)
-    return WideToAnsi(std::u16string_view(units).substr(span.offset, span.length));
-  std::string bytes = gbk.substr(span.offset, span.length);
-  for (size_t i = 0; i < bytes.size();) {
-    const size_t n = GbkCharLength(bytes, i);
-    if (n == 1 && IsGbkLeadByte(static_cast<uint8_t>(bytes[i]))) bytes[i] = '?';
-    i += n;
+std::string DescriptionFile::SpanBytes(Span span, size_t limit) const {
+  // One unit or byte past the limit is enough to know how the cut falls.
+  const size_t length = std::min<size_t>(span.length, limit + 1);
+  std::string bytes;
+  if (encoding != Encoding::kGbk) {
+    bytes = WideToAnsi(std::u16string_view(units).substr(span.offset, length));
+  } else {
+    bytes = gbk.substr(span.offset, length);
+    for (size_t i = 0; i < bytes.size();) {
+      const size_t n = GbkCharLength(bytes, i);
+      if (n == 1 && IsGbkLeadByte(static_cast<uint8_t>(bytes[i]))) bytes[i] = '?';
+      i += n;
+    }
   }
+  if (bytes.size() > limit) bytes.resize(limit);
   return bytes;
 }
 
 std::string DescriptionFile::ValueBytes(const Entry& entry) const {
-  std::string bytes = SpanBytes(entry.value);
-  if (bytes.size() > kMaxValueBytes) bytes.resize(kMaxValueBytes);
-  return bytes;
+  return SpanBytes(entry.value, kMaxValueBytes);
 }
 
 std::string DescriptionFile::ReadProfileString(std::string_view section, std::string_view key) const {
@@ -355,10 +361,10 @@ std::vector<DescriptionFile::SectionView> DescriptionFile::Sections() const {
   out.reserve(sections.size());
   for (size_t s = 0; s < sections.size(); ++s) {
     const Section& section = sections[s];
-    SectionView v{SpanBytes(section.name), section.line, section.shadowed, {}};
+    SectionView v{SpanBytes(section.name, kNoLimit), section.line, section.shadowed, {}};
     v.entries.reserve(section.entryCount);
     for (uint32_t e = section.firstEntry; e < section.firstEntry + section.entryCount; ++e)
-      v.entries.push_back(EntryView{SpanBytes(entries[e].key), ValueBytes(entries[e]), entries[e].line,
+      v.entries.push_back(EntryView{SpanBytes(entries[e].key, kNoLimit), ValueBytes(entries[e]), entries[e].line,
                                     entries[e].hasEquals});
     out.push_back(std::move(v));
   }

@@ -81,7 +81,8 @@ class DescriptionFile {
                     std::string_view key) const;
   const Entry* FindEntry(std::string_view section, std::string_view key) const;
   std::string ValueBytes(const Entry& entry) const;
-  std::string SpanBytes(Span span) const;
+  static constexpr size_t kNoLimit = UINT32_MAX;
+  std::string SpanBytes(Span span, size_t limit) const;
 
   Encoding encoding = Encoding::kGbk;
   std::string gbk;         // the file's bytes, when it is GBK

@@ -264,3 +264,50 @@ TEST(DescriptionFileTest, ManySectionsAndKeysAreAllFound) {
 }
 
 }  // namespace
+
+namespace {
+
+// Inputs no editor writes: none of them may crash, hang or lose what follows.
+TEST(DescriptionFileBadInputTest, BinaryGarbageIsReadWithoutFault) {
+  uint32_t state = 12345;
+  for (int round = 0; round < 50; ++round) {
+    std::string bytes(4096, '\0');
+    for (char& c : bytes) c = static_cast<char>((state = state * 1103515245u + 12345u) >> 24);
+    const DescriptionFile d = DescriptionFile::FromBytes(bytes);
+    for (const auto& section : d.Sections())
+      for (const auto& entry : section.entries) EXPECT_LE(d.ReadProfileString(section.name, entry.key).size(), 20479u);
+  }
+}
+
+TEST(DescriptionFileBadInputTest, NulBytesInsideLinesEndOnlyTheirNameOrValue) {
+  const DescriptionFile d = DescriptionFile::FromBytes(std::string("[a]\n\0\0k=v\nj=\0\0\nm=w\n", 20));
+  EXPECT_EQ(d.ReadProfileString("a", "j"), "");
+  EXPECT_EQ(d.ReadProfileString("a", "m"), "w");
+}
+
+TEST(DescriptionFileBadInputTest, AOneHundredMebibyteLineIsCut) {
+  std::string bytes = "[a]\nk=";
+  bytes.append(100u << 20, 'x');
+  bytes += "\nj=after\n";
+  const DescriptionFile d = DescriptionFile::FromBytes(std::move(bytes));
+  EXPECT_EQ(d.ReadProfileString("a", "k").size(), 20479u);
+  EXPECT_EQ(d.ReadProfileString("a", "j"), "after");
+}
+
+TEST(DescriptionFileBadInputTest, AMillionTinySectionsAreIndexed) {
+  std::string bytes;
+  for (int s = 0; s < 1000000; ++s) bytes += "[" + std::to_string(s) + "]\n";
+  bytes += "[a]\nk=v\n";
+  const DescriptionFile d = DescriptionFile::FromBytes(std::move(bytes));
+  EXPECT_EQ(d.ReadProfileString("a", "k"), "v");
+  EXPECT_EQ(d.ReadProfileString("999999", "k"), "");
+}
+
+TEST(DescriptionFileBadInputTest, ALeadByteCutAtTheLimitDecodesAsAQuestionMark) {
+  const std::string value = std::string(20478, 'x') + "\xB9";  // a lone lead byte, then the line ends
+  const DescriptionFile d = DescriptionFile::FromBytes("[a]\nk=" + value + "\nj=v\n");
+  EXPECT_EQ(d.ReadProfileString("a", "k"), std::string(20478, 'x') + "?");
+  EXPECT_EQ(d.ReadProfileString("a", "j"), "v");
+}
+
+}  // namespace

@@ -29,7 +29,7 @@ void ExpectStampedAndChecked(const std::vector<uint8_t>& file, int64_t before, i
   EXPECT_EQ(Le32(file, file.size() - 4), LevelChecksum(stamp, file.data(), static_cast<int64_t>(file.size() - 4)));
 }
 
-TEST(EndToEndTest, NoDescriptionSectionsStopAtTheLevelName) {
+TEST(EndToEndTest, AMissingDescriptionStopsAtTheLevelName) {
   const std::string folder = MakeTempFolder();
   const ProcessResult r = RunTool("none.ini\nout.lvb\n", folder);
   EXPECT_EQ(r.exitCode, 0);
@@ -37,19 +37,69 @@ TEST(EndToEndTest, NoDescriptionSectionsStopAtTheLevelName) {
   EXPECT_FALSE(std::filesystem::exists(folder + "/out.lvb"));
 }
 
-TEST(EndToEndTest, ADemoLevelCompilesInUtf8Console) {
+class ExampleTest : public testing::TestWithParam<std::string> {};
+
+// Every example compiles to its reviewed bytes, time stamp and checksum aside.
+TEST_P(ExampleTest, CompilesToTheReviewedBytes) {
   const std::string folder = MakeTempFolder();
-  std::filesystem::copy_file(DIY2LVB_SOURCE_DIR "/examples/demo.ini", folder + "/demo.ini");
+  const std::string source = std::string(DIY2LVB_SOURCE_DIR "/examples/") + GetParam();
+  std::filesystem::copy_file(source + ".ini", folder + "/level.ini");
   const int64_t before = std::time(nullptr);
-  const ProcessResult r = RunTool("demo.ini\nout.lvb\n", folder);
+  const ProcessResult r = RunTool("level.ini\nout.lvb\n", folder);
   const int64_t after = std::time(nullptr);
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.output, kPrompts);
   const auto file = ReadBytes(folder + "/out.lvb");
   ExpectStampedAndChecked(file, before, after);
-  const auto golden = ReadBytes(DIY2LVB_SOURCE_DIR "/examples/demo.lvb");
+  const auto golden = ReadBytes(source + ".lvb");
   ASSERT_EQ(file.size(), golden.size());
   EXPECT_TRUE(std::equal(file.begin() + 4, file.end() - 4, golden.begin() + 4));
+
+  // 276 + L1 + L2 + L3 + 12 w: walk the three texts to find L1..L3 and w.
+  size_t at = 26, texts = 0;
+  const auto skipText = [&] {
+    const size_t units = file[at] | file[at + 1] << 8;
+    size_t bytes = 0, p = at + 2;
+    for (size_t u = 0; u < units; ++u) {
+      const size_t n = file[p] < 0x80 ? 1 : file[p] < 0xE0 ? 2 : 3;
+      bytes += n;
+      p += n;
+    }
+    at = p;
+    return bytes;
+  };
+  texts += skipText();  // level name
+  skipText();           // version
+  ++at;                 // zero byte
+  texts += skipText();  // description
+  texts += skipText();  // author
+  const size_t waveBytes = Le32(file, at + 8 + 56 + 4);
+  EXPECT_EQ(file.size(), 276 + texts + waveBytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Examples, ExampleTest, testing::Values("demo", "large"));
+
+TEST(EndToEndTest, ASuccessfulRunReplacesAnExistingFile) {
+  const std::string folder = MakeTempFolder();
+  std::filesystem::copy_file(DIY2LVB_SOURCE_DIR "/examples/demo.ini", folder + "/demo.ini");
+  WriteBytes(folder + "/out.lvb", "an older level");
+  EXPECT_EQ(RunTool("demo.ini\nout.lvb\n", folder).output, kPrompts);
+  EXPECT_EQ(ReadBytes(folder + "/out.lvb").size(), ReadBytes(DIY2LVB_SOURCE_DIR "/examples/demo.lvb").size());
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 2);
+}
+
+TEST(EndToEndTest, EndOfInputAtEitherPromptOrTheWaitEndsTheRun) {
+  const std::string folder = MakeTempFolder();
+  std::filesystem::copy_file(DIY2LVB_SOURCE_DIR "/examples/demo.ini", folder + "/demo.ini");
+  // At the first prompt: no path, no file, the message and an ended wait.
+  ProcessResult r = RunTool("", folder);
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.output, "请输入DIY文件的路径：必须定义关卡名\n请按任意键继续. . .\n");
+  // At the second prompt: an empty output path.
+  r = RunTool("demo.ini\n", folder);
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.output, kPrompts + "无法写入“”：路径为空\n请按任意键继续. . .\n");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1);
 }
 
 struct OutputFailure {

@@ -1,0 +1,84 @@
+// Writes that fail halfway or are refused: the real executable must report
+// them, leave no file behind and keep an existing file exactly as it was.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "process.h"
+#include "test_support.h"
+
+namespace {
+
+const std::string kPrompts = "请输入DIY文件的路径：请输入编译后的lvb文件的保存路径：";
+const std::string kOld = "the author's previous level";
+
+class FaultInjectionTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    folder = MakeTempFolder();
+    chmod(folder.c_str(), 0755);  // readable by the unprivileged user below
+    std::filesystem::copy_file(DIY2LVB_SOURCE_DIR "/examples/large.ini", folder + "/large.ini");
+    chmod((folder + "/large.ini").c_str(), 0644);
+  }
+  std::vector<std::string> Files(const std::string& in) const {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(in)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  std::string folder;
+};
+
+TEST_F(FaultInjectionTest, AWriteCutShortByTheFileSizeLimitKeepsTheOldFile) {
+  WriteBytes(folder + "/out.lvb", kOld);
+  // 8 blocks of 512 bytes: the 15 KiB level fails halfway through the write.
+  const ProcessResult r = RunProcess({"/bin/sh", "-c", "ulimit -f 8 && exec \"$0\"", DIY2LVB_EXE},
+                                     "large.ini\nout.lvb\n", folder, {"LC_ALL=C.UTF-8"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.output, kPrompts + "无法写入“out.lvb”：文件过大\n请按任意键继续. . .\n");
+  const auto kept = ReadBytes(folder + "/out.lvb");
+  EXPECT_EQ(std::string(kept.begin(), kept.end()), kOld);
+  EXPECT_EQ(Files(folder), (std::vector<std::string>{"large.ini", "out.lvb"}));
+}
+
+TEST_F(FaultInjectionTest, AFolderWithoutWritePermissionKeepsTheOldFile) {
+  if (geteuid() != 0 || access("/usr/bin/setpriv", X_OK) != 0)
+    GTEST_SKIP() << "needs root and setpriv to run the tool as an unprivileged user";
+  const std::string locked = folder + "/locked";
+  std::filesystem::create_directory(locked);
+  WriteBytes(locked + "/out.lvb", kOld);
+  chmod((locked + "/out.lvb").c_str(), 0666);  // the file itself is writable; the folder is not
+  chmod(locked.c_str(), 0555);
+  const ProcessResult r = RunProcess({"/usr/bin/setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups",
+                                      DIY2LVB_EXE},
+                                     "large.ini\nlocked/out.lvb\n", folder, {"LC_ALL=C.UTF-8"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.output, kPrompts + "无法写入“locked/out.lvb”：没有写入权限\n请按任意键继续. . .\n");
+  const auto kept = ReadBytes(locked + "/out.lvb");
+  EXPECT_EQ(std::string(kept.begin(), kept.end()), kOld);
+  EXPECT_EQ(Files(locked), std::vector<std::string>{"out.lvb"});
+}
+
+TEST_F(FaultInjectionTest, APathTheKernelRefusesIsReported) {
+  const ProcessResult r = RunProcess({DIY2LVB_EXE}, "large.ini\n/proc/self/out.lvb\n", folder, {"LC_ALL=C.UTF-8"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.output.rfind(kPrompts + "无法写入“/proc/self/out.lvb”：", 0), 0u) << r.output;
+}
+
+TEST_F(FaultInjectionTest, ADeviceIsWrittenDirectly) {
+  const ProcessResult r = RunProcess({DIY2LVB_EXE}, "large.ini\n/dev/null\n", folder, {"LC_ALL=C.UTF-8"});
+  EXPECT_EQ(r.output, kPrompts);
+  EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
+}
+
+TEST_F(FaultInjectionTest, ADescriptionThatIsAFolderOrDeviceReadsAsEmpty) {
+  for (const char* path : {".", "/dev/zero", "/dev/null"}) {
+    const ProcessResult r = RunProcess({DIY2LVB_EXE}, std::string(path) + "\nout.lvb\n", folder, {"LC_ALL=C.UTF-8"});
+    EXPECT_EQ(r.output, "请输入DIY文件的路径：必须定义关卡名\n请按任意键继续. . .\n") << path;
+  }
+}
+
+}  // namespace
