@@ -58,3 +58,8 @@ int64_t Utf8StringLength(std::u16string_view text) {
   for (char16_t u : text) n += u < 0x80 ? 1 : u < 0x800 ? 2 : 3;
   return n;
 }
+
+std::vector<uint8_t> Buffer::Release() {
+  bitLength = writeCursor = 0;
+  return std::exchange(bytes, {});
+}

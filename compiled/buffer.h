@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class Buffer {
@@ -25,6 +26,8 @@ class Buffer {
   void PutUtf8String(std::u16string_view text);
 
   int32_t ByteCount() const { return (bitLength + 7) / 8; }
+  // Hands the bytes on, leaving the buffer empty.
+  std::vector<uint8_t> Release();
   const uint8_t* Data() const { return bytes.data(); }
   size_t Size() const { return bytes.size(); }
   int32_t BitLength() const { return bitLength; }

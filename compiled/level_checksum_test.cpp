@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <string_view>
 
 namespace {
@@ -27,6 +28,28 @@ TEST(LevelChecksumTest, TableEntriesFollowFromThePolynomial) {
   const uint8_t one = 1, last = 255;
   EXPECT_EQ(LevelChecksum(0, &one, 1), 0x04C11DB7u);
   EXPECT_EQ(LevelChecksum(0, &last, 1), 0xB1F740B4u);
+}
+
+}  // namespace
+
+namespace {
+
+// The four-byte steps must agree with the definition, one byte at a time.
+uint32_t ByteAtATime(uint32_t crc, const std::string& s) {
+  for (unsigned char b : s) {
+    uint32_t c = ((crc >> 24) ^ b) << 24;
+    for (int k = 0; k < 8; ++k) c = (c & 0x80000000u) ? (c << 1) ^ 0x04C11DB7u : c << 1;
+    crc = (crc << 8) ^ c;
+  }
+  return crc;
+}
+
+TEST(LevelChecksumTest, AgreesWithTheBitwiseDefinitionAtEveryLength) {
+  std::string s;
+  for (int n = 0; n < 40; ++n) {
+    EXPECT_EQ(Of(0x65B5A2C0, s), ByteAtATime(0x65B5A2C0, s)) << n;
+    s.push_back(static_cast<char>(n * 37 + 11));
+  }
 }
 
 }  // namespace

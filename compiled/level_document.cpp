@@ -63,9 +63,8 @@ std::vector<uint8_t> LevelDocument::Serialize(uint32_t timeStamp) const {
   wrapped.Reserve(static_cast<size_t>(payload.ByteCount()) + 8);
   wrapped.PutInt32(static_cast<int32_t>(timeStamp));
   wrapped.PutBytes(payload.Data(), payload.ByteCount());
-
-  std::vector<uint8_t> file(wrapped.Data(), wrapped.Data() + wrapped.ByteCount());
-  const uint32_t checksum = LevelChecksum(timeStamp, file.data(), static_cast<int64_t>(file.size()));
+  const uint32_t checksum = LevelChecksum(timeStamp, wrapped.Data(), wrapped.ByteCount());
+  std::vector<uint8_t> file = wrapped.Release();
   for (int shift = 0; shift < 32; shift += 8) file.push_back(static_cast<uint8_t>(checksum >> shift));
   return file;
 }

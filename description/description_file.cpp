@@ -1,6 +1,7 @@
 #include "description/description_file.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <type_traits>
 
@@ -39,19 +40,62 @@ uint32_t FoldedCode(std::basic_string_view<Char> text, size_t i, size_t length) 
   return c >= 'A' && c <= 'Z' ? c + 32 : c;
 }
 
+uint64_t Mix(uint64_t h) {
+  h ^= h >> 33;
+  h *= 0xFF51AFD7ED558CCDull;
+  h ^= h >> 33;
+  h *= 0xC4CEB9FE1A85EC53ull;
+  return h ^ (h >> 33);
+}
+
+uint64_t HashBytes(const void* data, size_t size, uint64_t seed) {
+  const auto* p = static_cast<const unsigned char*>(data);
+  uint64_t h = Mix(seed + 0x243F6A8885A308D3ull) ^ size;
+  for (; size >= 8; p += 8, size -= 8) {
+    uint64_t word;
+    std::memcpy(&word, p, 8);
+    h = (h ^ word) * 0x9E3779B97F4A7C15ull;
+    h ^= h >> 31;
+  }
+  uint64_t tail = 0;
+  std::memcpy(&tail, p, size);
+  return Mix(h ^ tail);
+}
+
+// True when a name is already in the form it compares in: no ASCII capital,
+// no lead byte without its second byte.
 template <typename Char>
-uint64_t FoldedHash(std::basic_string_view<Char> text, uint64_t seed) {
-  uint64_t h = 1469598103934665603ull ^ (seed * 0x9E3779B97F4A7C15ull);
+bool IsFolded(std::basic_string_view<Char> text) {
   for (size_t i = 0; i < text.size();) {
     const size_t n = CharLength(text, i);
-    h = (h ^ FoldedCode(text, i, n)) * 1099511628211ull;
+    if (n == 1 && FoldedCode(text, i, 1) != Code(text[i])) return false;
     i += n;
   }
-  return h ^ (h >> 29);
+  return true;
+}
+
+// Equal for names that compare equal; the slot comes from the low bits, the
+// tag kept beside it from the high ones.
+template <typename Char>
+uint64_t FoldedHash(std::basic_string_view<Char> text, uint64_t seed) {
+  if (IsFolded(text)) return HashBytes(text.data(), text.size() * sizeof(Char), seed);
+  std::basic_string<Char> folded;
+  folded.reserve(text.size());
+  for (size_t i = 0; i < text.size();) {
+    const size_t n = CharLength(text, i);
+    if (n == 2) {
+      folded.append(text.substr(i, 2));
+    } else {
+      folded.push_back(static_cast<Char>(FoldedCode(text, i, 1)));
+    }
+    i += n;
+  }
+  return HashBytes(folded.data(), folded.size() * sizeof(Char), seed);
 }
 
 template <typename Char>
 bool FoldedEqual(std::basic_string_view<Char> a, std::basic_string_view<Char> b) {
+  if (a == b) return true;  // the usual case: the same bytes
   size_t i = 0, j = 0;
   while (i < a.size() && j < b.size()) {
     const size_t n = CharLength(a, i), m = CharLength(b, j);
@@ -68,12 +112,41 @@ size_t SlotCount(size_t items) {
   return n;
 }
 
+uint64_t Slot(uint64_t hash, size_t index) { return (hash & 0xFFFFFFFF00000000ull) | (index + 1); }
+bool SameTag(uint64_t slot, uint64_t hash) { return (slot ^ hash) >> 32 == 0; }
+uint32_t SlotIndex(uint64_t slot) { return static_cast<uint32_t>(slot) - 1; }
+
+// Stable radix sort on bits 32 to 63.
+void SortByHighHalf(std::vector<uint64_t>& items) {
+  std::vector<uint64_t> other(items.size());
+  for (int shift = 32; shift < 64; shift += 8) {
+    size_t counts[257] = {};
+    for (uint64_t v : items) ++counts[((v >> shift) & 0xFF) + 1];
+    for (int b = 0; b < 256; ++b) counts[b + 1] += counts[b];
+    for (uint64_t v : items) other[counts[(v >> shift) & 0xFF]++] = v;
+    items.swap(other);
+  }
+}
+
+// End of the line that starts at `i`: the next CR or LF.
+size_t LineEnd(std::string_view text, size_t i) {
+  const char* begin = text.data() + i;
+  const size_t rest = text.size() - i;
+  const void* lf = std::memchr(begin, '\n', rest);
+  const size_t upTo = lf ? static_cast<size_t>(static_cast<const char*>(lf) - begin) : rest;
+  const void* cr = std::memchr(begin, '\r', upTo);
+  return i + (cr ? static_cast<size_t>(static_cast<const char*>(cr) - begin) : upTo);
+}
+size_t LineEnd(std::u16string_view text, size_t i) {
+  while (i < text.size() && text[i] != u'\r' && text[i] != u'\n') ++i;
+  return i;
+}
+
 // Where a name or value ends: at its first NUL.
 template <typename Char>
 size_t CutAtNul(std::basic_string_view<Char> text, size_t begin, size_t end) {
-  for (size_t i = begin; i < end; ++i)
-    if (text[i] == Char(0)) return i;
-  return end;
+  const size_t nul = text.substr(begin, end - begin).find(Char(0));
+  return nul == std::basic_string_view<Char>::npos ? end : begin + nul;
 }
 
 template <typename Char>
@@ -94,21 +167,24 @@ bool IsQuote(uint32_t c) { return c == '"' || c == '\''; }
 }  // namespace
 
 DescriptionFile DescriptionFile::Open(const std::string& path) {
-  std::optional<std::string> bytes = ReadRegularFile(path);
+  std::optional<FileBytes> bytes = ReadRegularFile(path);
   // A path dragged into a Windows console arrives in double quotes.
   if (!bytes && path.size() >= 2 && path.front() == '"' && path.back() == '"')
     bytes = ReadRegularFile(path.substr(1, path.size() - 2));
-  return FromBytes(bytes ? std::move(*bytes) : std::string());
+  return FromBytes(bytes ? std::move(*bytes) : FileBytes());
 }
 
-DescriptionFile DescriptionFile::FromBytes(std::string bytes) {
+DescriptionFile DescriptionFile::FromBytes(std::string_view bytes) { return FromBytes(FileBytes(bytes)); }
+
+DescriptionFile DescriptionFile::FromBytes(FileBytes storage) {
   DescriptionFile file;
+  std::string_view bytes = storage.View();
   // Offsets are 32-bit; a larger file is no description anyone wrote.
-  if (bytes.size() >= UINT32_MAX) bytes.clear();
-  const auto starts = [&](std::string_view mark) { return bytes.compare(0, mark.size(), mark) == 0; };
+  if (bytes.size() >= UINT32_MAX) bytes = {};
+  const auto starts = [&](std::string_view mark) { return bytes.substr(0, mark.size()) == mark; };
   if (starts("\xEF\xBB\xBF")) {
     file.encoding = Encoding::kUtf8;
-    file.units = DecodeUtf8Lenient(std::string_view(bytes).substr(3));
+    file.units = DecodeUtf8Lenient(bytes.substr(3));
   } else if (starts("\xFF\xFE") || starts("\xFE\xFF")) {
     const bool little = bytes[0] == '\xFF';
     file.encoding = little ? Encoding::kUtf16LE : Encoding::kUtf16BE;
@@ -117,25 +193,19 @@ DescriptionFile DescriptionFile::FromBytes(std::string bytes) {
       const auto a = static_cast<uint8_t>(bytes[i]), b = static_cast<uint8_t>(bytes[i + 1]);
       file.units.push_back(static_cast<char16_t>(little ? b << 8 | a : a << 8 | b));
     }
-  } else {
-    bool ascii = true;
-    for (char c : bytes) ascii = ascii && static_cast<uint8_t>(c) < 0x80;
+  } else if (IsUtf8WithNonAscii(bytes)) {
     // The GBK bytes of the section names are never valid UTF-8, so a working
     // GBK file cannot be taken for UTF-8 here.
-    std::optional<std::u16string> utf8;
-    if (!ascii) utf8 = DecodeUtf8Strict(bytes);
-    if (utf8) {
-      file.encoding = Encoding::kUtf8;
-      file.units = std::move(*utf8);
-    } else {
-      file.gbk = std::move(bytes);
-    }
+    file.encoding = Encoding::kUtf8;
+    file.units = *DecodeUtf8Strict(bytes);
+  } else {
+    file.storage = std::move(storage);
+    file.gbk = bytes;
   }
   if (file.encoding == Encoding::kGbk) {
-    file.Parse(std::string_view(file.gbk));
-    file.BuildIndex(std::string_view(file.gbk));
+    file.Parse(file.gbk);
+    file.BuildIndex(file.gbk);
   } else {
-    file.units.shrink_to_fit();
     file.Parse(std::u16string_view(file.units));
     file.BuildIndex(std::u16string_view(file.units));
   }
@@ -150,9 +220,9 @@ void DescriptionFile::Parse(std::basic_string_view<Char> text) {
   sections.push_back(Section{Span{}, 0, 0, 0, false});  // entries before the first header
   uint32_t line = 1;
   const size_t n = text.size();
+  entries.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), Char('\n'))) + 1);
   for (size_t i = 0; i < n;) {
-    size_t end = i;
-    while (end < n && text[end] != Char('\r') && text[end] != Char('\n')) ++end;
+    const size_t end = LineEnd(text, i);
 
     size_t begin = i;
     while (begin < end && IsBlank(text[begin])) ++begin;
@@ -169,8 +239,8 @@ void DescriptionFile::Parse(std::basic_string_view<Char> text) {
         sections.push_back(Section{span(nameBegin, nameEnd), line,
                                    static_cast<uint32_t>(entries.size()), 0, false});
       } else {
-        size_t equals = begin;
-        while (equals < end && text[equals] != Char('=')) ++equals;
+        size_t equals = text.substr(begin, end - begin).find(Char('='));
+        equals = equals == std::basic_string_view<Char>::npos ? end : begin + equals;
         // Blanks are trimmed off the whole name or value; a NUL then ends it,
         // and quotes go last (as the Windows functions do).
         size_t keyBegin = begin, keyEnd = equals;
@@ -184,8 +254,8 @@ void DescriptionFile::Parse(std::basic_string_view<Char> text) {
           ++valueBegin;
           --valueEnd;
         }
-        entries.push_back(
-            Entry{span(keyBegin, keyEnd), span(valueBegin, valueEnd), line, equals < end});
+        entries.push_back(Entry{span(keyBegin, keyEnd), span(valueBegin, valueEnd), line});
+        entryFlags.push_back(equals < end ? kHasEquals : 0);
         ++sections.back().entryCount;
       }
     }
@@ -200,40 +270,45 @@ template <typename Char>
 void DescriptionFile::BuildIndex(std::basic_string_view<Char> text) {
   const auto view = [&](Span s) { return text.substr(s.offset, s.length); };
   sectionSlots.assign(SlotCount(sections.size()), 0);
+  const size_t sectionMask = sectionSlots.size() - 1;
   size_t visibleEntries = 0;
   for (size_t s = 0; s < sections.size(); ++s) {
     const auto name = view(sections[s].name);
-    size_t slot = FoldedHash(name, 0) & (sectionSlots.size() - 1);
-    for (;; slot = (slot + 1) & (sectionSlots.size() - 1)) {
-      const uint32_t held = sectionSlots[slot];
+    const uint64_t hash = FoldedHash(name, 0);
+    for (size_t slot = hash & sectionMask;; slot = (slot + 1) & sectionMask) {
+      const uint64_t held = sectionSlots[slot];
       if (held == 0) {
-        sectionSlots[slot] = static_cast<uint32_t>(s + 1);
+        sectionSlots[slot] = Slot(hash, s);
         visibleEntries += sections[s].entryCount;
         break;
       }
-      if (FoldedEqual(view(sections[held - 1].name), name)) {
-        sections[s].shadowed = true;  // the first one wins
+      if (SameTag(held, hash) && FoldedEqual(view(sections[SlotIndex(held)].name), name)) {
+        sections[s].shadowed = true;  // the first section of a name wins
         break;
       }
     }
   }
 
-  entrySlots.assign(SlotCount(visibleEntries), 0);
+  // The entries of the visible sections, sorted by the high half of their
+  // hash; a stable sort keeps equal hashes in file order, so the first entry
+  // of a key comes first. Sorting streams through memory where inserting
+  // into a table would jump about it.
+  entryIndex.clear();
+  entryIndex.reserve(visibleEntries);
   for (size_t s = 0; s < sections.size(); ++s) {
     if (sections[s].shadowed) continue;
     const Section& section = sections[s];
-    for (uint32_t e = section.firstEntry; e < section.firstEntry + section.entryCount; ++e) {
-      const auto key = view(entries[e].key);
-      size_t slot = FoldedHash(key, s + 1) & (entrySlots.size() - 1);
-      for (;; slot = (slot + 1) & (entrySlots.size() - 1)) {
-        const uint32_t held = entrySlots[slot];
-        if (held == 0) {
-          entrySlots[slot] = e + 1;
-          break;
-        }
-        if (held - 1 >= section.firstEntry && FoldedEqual(view(entries[held - 1].key), key)) break;
-      }
-    }
+    for (uint32_t e = section.firstEntry; e < section.firstEntry + section.entryCount; ++e)
+      entryIndex.push_back((FoldedHash(view(entries[e].key), s + 1) & ~0xFFFFFFFFull) | e);
+  }
+  SortByHighHalf(entryIndex);
+  for (size_t i = 0; i < entryIndex.size(); ++i) {
+    const uint32_t e = static_cast<uint32_t>(entryIndex[i]);
+    bool first = true;
+    // Equal hashes stand together; an earlier equal key there shadows this one.
+    for (size_t j = i; first && j-- > 0 && entryIndex[j] >> 32 == entryIndex[i] >> 32;)
+      first = !FoldedEqual(view(entries[static_cast<uint32_t>(entryIndex[j])].key), view(entries[e].key));
+    if (first) entryFlags[e] |= kFirstOfKey;
   }
 }
 
@@ -241,42 +316,65 @@ template <typename Char>
 const DescriptionFile::Entry* DescriptionFile::Find(std::basic_string_view<Char> text,
                                                     std::string_view sectionName,
                                                     std::string_view keyName) const {
-  std::basic_string<Char> sectionQuery, keyQuery;
+  // A GBK file is searched with the name's own bytes; a decoded one with its text.
+  std::basic_string<Char> converted;
+  std::basic_string_view<Char> keyView;
   if constexpr (std::is_same_v<Char, char>) {
-    sectionQuery = sectionName;
-    keyQuery = keyName;
+    keyView = keyName;
   } else {
-    sectionQuery = AnsiToWide(sectionName);
-    keyQuery = AnsiToWide(keyName);
+    converted = AnsiToWide(keyName);
+    keyView = converted;
   }
-  const std::basic_string_view<Char> sectionView = sectionQuery, keyView = keyQuery;
   const auto view = [&](Span s) { return text.substr(s.offset, s.length); };
 
-  size_t s = 0;
-  for (size_t slot = FoldedHash(sectionView, 0) & (sectionSlots.size() - 1);;
-       slot = (slot + 1) & (sectionSlots.size() - 1)) {
-    const uint32_t held = sectionSlots[slot];
-    if (held == 0) return nullptr;
-    if (FoldedEqual(view(sections[held - 1].name), sectionView)) {
-      s = held - 1;
-      break;
+  // Readers ask for one section many times over.
+  if (!lastSectionName || sectionName != *lastSectionName) {
+    lastSectionName = std::string(sectionName);
+    lastSection = kNone;
+    std::basic_string<Char> sectionQuery;
+    if constexpr (std::is_same_v<Char, char>) {
+      sectionQuery = sectionName;
+    } else {
+      sectionQuery = AnsiToWide(sectionName);
+    }
+    const std::basic_string_view<Char> sectionView = sectionQuery;
+    const uint64_t hash = FoldedHash(sectionView, 0);
+    const size_t mask = sectionSlots.size() - 1;
+    for (size_t slot = hash & mask; sectionSlots[slot] != 0; slot = (slot + 1) & mask) {
+      const uint64_t held = sectionSlots[slot];
+      if (SameTag(held, hash) && FoldedEqual(view(sections[SlotIndex(held)].name), sectionView)) {
+        lastSection = SlotIndex(held);
+        break;
+      }
     }
   }
-  const Section& section = sections[s];
-  for (size_t slot = FoldedHash(keyView, s + 1) & (entrySlots.size() - 1);;
-       slot = (slot + 1) & (entrySlots.size() - 1)) {
-    const uint32_t held = entrySlots[slot];
-    if (held == 0) return nullptr;
-    const uint32_t e = held - 1;
-    if (e >= section.firstEntry && e < section.firstEntry + section.entryCount &&
-        FoldedEqual(view(entries[e].key), keyView))
+  if (lastSection == kNone) return nullptr;
+  const Section& section = sections[lastSection];
+  const uint32_t end = section.firstEntry + section.entryCount;
+
+  // Readers ask for keys in about the order the file lists them: try the
+  // entries after the last one found before hashing.
+  for (uint32_t e = std::max(nextGuess, section.firstEntry); e < end && e < nextGuess + 2; ++e) {
+    if ((entryFlags[e] & kFirstOfKey) && FoldedEqual(view(entries[e].key), keyView)) {
+      nextGuess = e + 1;
       return &entries[e];
+    }
   }
+  const uint64_t high = FoldedHash(keyView, lastSection + 1) >> 32;
+  for (auto it = std::lower_bound(entryIndex.begin(), entryIndex.end(), high << 32);
+       it != entryIndex.end() && *it >> 32 == high; ++it) {
+    const auto e = static_cast<uint32_t>(*it);
+    if (e >= section.firstEntry && e < end && FoldedEqual(view(entries[e].key), keyView)) {
+      nextGuess = e + 1;
+      return &entries[e];
+    }
+  }
+  return nullptr;
 }
 
 const DescriptionFile::Entry* DescriptionFile::FindEntry(std::string_view section,
                                                          std::string_view key) const {
-  if (encoding == Encoding::kGbk) return Find(std::string_view(gbk), section, key);
+  if (encoding == Encoding::kGbk) return Find(gbk, section, key);
   return Find(std::u16string_view(units), section, key);
 }
 
@@ -287,7 +385,7 @@ std::string DescriptionFile::SpanBytes(Span span, size_t limit) const {
   if (encoding != Encoding::kGbk) {
     bytes = WideToAnsi(std::u16string_view(units).substr(span.offset, length));
   } else {
-    bytes = gbk.substr(span.offset, length);
+    bytes = std::string(gbk.substr(span.offset, length));
     for (size_t i = 0; i < bytes.size();) {
       const size_t n = GbkCharLength(bytes, i);
       if (n == 1 && IsGbkLeadByte(static_cast<uint8_t>(bytes[i]))) bytes[i] = '?';
@@ -365,7 +463,7 @@ std::vector<DescriptionFile::SectionView> DescriptionFile::Sections() const {
     v.entries.reserve(section.entryCount);
     for (uint32_t e = section.firstEntry; e < section.firstEntry + section.entryCount; ++e)
       v.entries.push_back(EntryView{SpanBytes(entries[e].key, kNoLimit), ValueBytes(entries[e]), entries[e].line,
-                                    entries[e].hasEquals});
+                                    (entryFlags[e] & kHasEquals) != 0});
     out.push_back(std::move(v));
   }
   return out;

@@ -8,9 +8,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/read_file.h"
 
 class DescriptionFile {
  public:
@@ -22,7 +25,8 @@ class DescriptionFile {
   // Reads the file at `path` (bytes as typed). Anything but a readable regular
   // file reads as an empty description.
   static DescriptionFile Open(const std::string& path);
-  static DescriptionFile FromBytes(std::string bytes);
+  static DescriptionFile FromBytes(std::string_view bytes);
+  static DescriptionFile FromBytes(FileBytes bytes);
 
   DescriptionFile(DescriptionFile&&) = default;
   DescriptionFile& operator=(DescriptionFile&&) = default;
@@ -61,8 +65,9 @@ class DescriptionFile {
     Span key;
     Span value;
     uint32_t line;
-    bool hasEquals;
   };
+  enum : uint8_t { kHasEquals = 1, kFirstOfKey = 2 };
+  static constexpr uint32_t kNone = UINT32_MAX;
   struct Section {
     Span name;
     uint32_t line;
@@ -85,12 +90,21 @@ class DescriptionFile {
   std::string SpanBytes(Span span, size_t limit) const;
 
   Encoding encoding = Encoding::kGbk;
-  std::string gbk;         // the file's bytes, when it is GBK
+  FileBytes storage;       // the file's bytes, when it is GBK
+  std::string_view gbk;    // view of `storage`
   std::u16string units;    // the decoded text, when it is UTF-8 or UTF-16
   std::vector<Section> sections;
   std::vector<Entry> entries;
-  std::vector<uint32_t> sectionSlots;  // open addressing: section index + 1, 0 = free
-  std::vector<uint32_t> entrySlots;    // open addressing: entry index + 1, 0 = free
+  std::vector<uint8_t> entryFlags;     // beside `entries`, to keep those small
+  std::vector<uint64_t> sectionSlots;  // open addressing: hash tag << 32 | section index + 1; 0 = free
+  std::vector<uint64_t> entryIndex;    // hash high half << 32 | entry, sorted (see BuildIndex)
+
+  // Where the last lookups went, so that a reader walking the file in order
+  // finds each key without hashing it. Only a cache: every answer is the
+  // index's.
+  mutable std::optional<std::string> lastSectionName;
+  mutable uint32_t lastSection = kNone;
+  mutable uint32_t nextGuess = 0;
 };
 
 // True when the value is exactly the word's bytes; the empty value matches nothing.

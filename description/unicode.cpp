@@ -44,6 +44,22 @@ void AppendUtf16(std::u16string& out, char32_t cp) {
 
 }  // namespace
 
+bool IsUtf8WithNonAscii(std::string_view bytes) {
+  bool nonAscii = false;
+  for (size_t i = 0; i < bytes.size();) {
+    if (static_cast<uint8_t>(bytes[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    char32_t cp;
+    const size_t n = DecodeOne(bytes, i, cp);
+    if (n == 0) return false;
+    nonAscii = true;
+    i += n;
+  }
+  return nonAscii;
+}
+
 std::optional<std::u16string> DecodeUtf8Strict(std::string_view bytes) {
   std::u16string out;
   out.reserve(bytes.size());

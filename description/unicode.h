@@ -5,6 +5,9 @@
 #include <string>
 #include <string_view>
 
+// True when the bytes are well-formed UTF-8 and not all ASCII.
+bool IsUtf8WithNonAscii(std::string_view bytes);
+
 // Strict UTF-8 to UTF-16; nullopt if any sequence is malformed.
 std::optional<std::u16string> DecodeUtf8Strict(std::string_view bytes);
 

@@ -6,7 +6,7 @@
 
 #include "platform/read_file.h"
 
-std::optional<std::string> ReadRegularFile(const std::string& path) {
+std::optional<FileBytes> ReadRegularFile(const std::string& path) {
   if (path.empty()) return std::nullopt;
   // O_NONBLOCK: opening a pipe must not wait for a writer before we can tell it is one.
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -16,24 +16,19 @@ std::optional<std::string> ReadRegularFile(const std::string& path) {
     close(fd);
     return std::nullopt;
   }
-  std::string bytes(static_cast<size_t>(info.st_size), '\0');
+  FileBytes bytes(static_cast<size_t>(info.st_size));
   size_t filled = 0;
-  char more[65536];
-  for (;;) {
-    // Read straight into place; a file that grew goes on through `more`.
-    const bool inPlace = filled < bytes.size();
-    const ssize_t n = inPlace ? read(fd, bytes.data() + filled, bytes.size() - filled)
-                              : read(fd, more, sizeof more);
+  while (filled < static_cast<size_t>(info.st_size)) {
+    const ssize_t n = read(fd, bytes.Data() + filled, static_cast<size_t>(info.st_size) - filled);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       close(fd);
       return std::nullopt;
     }
-    if (n == 0) break;
-    if (!inPlace) bytes.append(more, static_cast<size_t>(n));
+    if (n == 0) break;  // it shrank since it was opened
     filled += static_cast<size_t>(n);
   }
   close(fd);
-  bytes.resize(filled);
+  bytes.Truncate(filled);
   return bytes;
 }
