@@ -1,6 +1,7 @@
 #include "description/description_file.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <limits>
 #include <type_traits>
@@ -48,49 +49,69 @@ uint64_t Mix(uint64_t h) {
   return h ^ (h >> 33);
 }
 
-uint64_t HashBytes(const void* data, size_t size, uint64_t seed) {
-  const auto* p = static_cast<const unsigned char*>(data);
-  uint64_t h = Mix(seed + 0x243F6A8885A308D3ull) ^ size;
+constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+
+// Sets bit 5 of every byte that is an ASCII capital.
+uint64_t LowerWord(uint64_t w) {
+  const uint64_t low = w & ~kHigh;
+  const uint64_t atLeastA = low + kOnes * (0x80 - 'A');
+  const uint64_t aboveZ = low + kOnes * (0x80 - 'Z' - 1);
+  return w | ((atLeastA & ~aboveZ & ~w & kHigh) >> 2);
+}
+
+// Lowercases every ASCII capital, wherever it stands, and hashes the result.
+// Names that compare equal hash alike; a capital second byte of a pair only
+// makes the hash coarser, and FoldedEqual has the last word. The text holds no
+// lead byte without its second byte (see RepairLoneLeads).
+uint64_t FoldedHash(std::string_view text, uint64_t seed) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  size_t size = text.size();
+  uint64_t h = (seed + 1) * 0x9E3779B97F4A7C15ull ^ size;
   for (; size >= 8; p += 8, size -= 8) {
     uint64_t word;
     std::memcpy(&word, p, 8);
-    h = (h ^ word) * 0x9E3779B97F4A7C15ull;
+    h = (h ^ LowerWord(word)) * 0xBF58476D1CE4E5B9ull;
     h ^= h >> 31;
   }
   uint64_t tail = 0;
-  std::memcpy(&tail, p, size);
-  return Mix(h ^ tail);
-}
-
-// True when a name is already in the form it compares in: no ASCII capital,
-// no lead byte without its second byte.
-template <typename Char>
-bool IsFolded(std::basic_string_view<Char> text) {
-  for (size_t i = 0; i < text.size();) {
-    const size_t n = CharLength(text, i);
-    if (n == 1 && FoldedCode(text, i, 1) != Code(text[i])) return false;
-    i += n;
+  if (size >= 4) {  // two loads that may overlap cover 4 to 7 bytes
+    uint32_t first, last;
+    std::memcpy(&first, p, 4);
+    std::memcpy(&last, p + size - 4, 4);
+    tail = static_cast<uint64_t>(first) << 32 | last;
+  } else {
+    for (size_t i = 0; i < size; ++i) tail = tail << 8 | p[i];
   }
-  return true;
+  return Mix(h ^ LowerWord(tail));
+}
+uint64_t FoldedHash(std::u16string_view text, uint64_t seed) {
+  uint64_t h = (seed + 1) * 0x9E3779B97F4A7C15ull ^ text.size();
+  for (char16_t u : text) h = (h ^ (u >= u'A' && u <= u'Z' ? u + 32u : u)) * 0x100000001B3ull;
+  return Mix(h);
 }
 
-// Equal for names that compare equal; the slot comes from the low bits, the
-// tag kept beside it from the high ones.
-template <typename Char>
-uint64_t FoldedHash(std::basic_string_view<Char> text, uint64_t seed) {
-  if (IsFolded(text)) return HashBytes(text.data(), text.size() * sizeof(Char), seed);
-  std::basic_string<Char> folded;
-  folded.reserve(text.size());
-  for (size_t i = 0; i < text.size();) {
-    const size_t n = CharLength(text, i);
-    if (n == 2) {
-      folded.append(text.substr(i, 2));
+// Replaces each lead byte that has no valid second byte by '?', as reading
+// the text character by character would; everything later can then take
+// the bytes as they are.
+void RepairLoneLeads(char* data, size_t n) {
+  auto* p = reinterpret_cast<unsigned char*>(data);
+  for (size_t i = 0; i < n; ++i) {
+    if (p[i] < 0x81 || p[i] == 0xFF) continue;
+    if (i + 1 < n && IsGbkSecondByte(p[i + 1])) {
+      ++i;  // a pair
     } else {
-      folded.push_back(static_cast<Char>(FoldedCode(text, i, 1)));
+      p[i] = '?';
     }
+  }
+}
+
+bool HasLoneLead(std::string_view text) {
+  for (size_t i = 0; i < text.size();) {
+    const size_t n = GbkCharLength(text, i);
+    if (n == 1 && IsGbkLeadByte(static_cast<uint8_t>(text[i]))) return true;
     i += n;
   }
-  return HashBytes(folded.data(), folded.size() * sizeof(Char), seed);
+  return false;
 }
 
 template <typename Char>
@@ -128,17 +149,44 @@ void SortByHighHalf(std::vector<uint64_t>& items) {
   }
 }
 
-// End of the line that starts at `i`: the next CR or LF.
-size_t LineEnd(std::string_view text, size_t i) {
-  const char* begin = text.data() + i;
-  const size_t rest = text.size() - i;
-  const void* lf = std::memchr(begin, '\n', rest);
-  const size_t upTo = lf ? static_cast<size_t>(static_cast<const char*>(lf) - begin) : rest;
-  const void* cr = std::memchr(begin, '\r', upTo);
-  return i + (cr ? static_cast<size_t>(static_cast<const char*>(cr) - begin) : upTo);
+// An upper bound of the entries, so that their array is allocated once.
+size_t LineCount(std::string_view text) {
+  size_t lines = 1;
+  for (const char* p = text.data(); (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(text.data() + text.size() - p)))); ++p)
+    ++lines;
+  return lines;
 }
-size_t LineEnd(std::u16string_view text, size_t i) {
-  while (i < text.size() && text[i] != u'\r' && text[i] != u'\n') ++i;
+size_t LineCount(std::u16string_view text) {
+  return static_cast<size_t>(std::count(text.begin(), text.end(), u'\n')) + 1;
+}
+
+// Position of the first CR, LF, '=' or NUL at or after `i`, or the size.
+// Eight bytes a step: a word with none of them is skipped whole.
+size_t NextLayoutByte(std::string_view text, size_t i) {
+  const auto has = [](uint64_t word, unsigned char b) {
+    const uint64_t x = word ^ (kOnes * b);
+    return (x - kOnes) & ~x & kHigh;
+  };
+  const char* p = text.data();
+  for (; i + 8 <= text.size(); i += 8) {
+    uint64_t word;
+    std::memcpy(&word, p + i, 8);
+    if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+    const uint64_t found = has(word, '\r') | has(word, '\n') | has(word, '=') | has(word, 0);
+    // The lowest flag marks the first match exactly; flags above it may be false.
+    if (found) return i + static_cast<size_t>(std::countr_zero(found)) / 8;
+  }
+  for (; i < text.size(); ++i) {
+    const char c = p[i];
+    if (c == '\r' || c == '\n' || c == '=' || c == '\0') return i;
+  }
+  return i;
+}
+size_t NextLayoutByte(std::u16string_view text, size_t i) {
+  for (; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    if (c == u'\r' || c == u'\n' || c == u'=' || c == 0) return i;
+  }
   return i;
 }
 
@@ -199,6 +247,7 @@ DescriptionFile DescriptionFile::FromBytes(FileBytes storage) {
     file.encoding = Encoding::kUtf8;
     file.units = *DecodeUtf8Strict(bytes);
   } else {
+    RepairLoneLeads(storage.Data(), bytes.size());
     file.storage = std::move(storage);
     file.gbk = bytes;
   }
@@ -220,9 +269,23 @@ void DescriptionFile::Parse(std::basic_string_view<Char> text) {
   sections.push_back(Section{Span{}, 0, 0, 0, false});  // entries before the first header
   uint32_t line = 1;
   const size_t n = text.size();
-  entries.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), Char('\n'))) + 1);
+  entries.reserve(LineCount(text));
+  constexpr size_t kAbsent = std::basic_string_view<Char>::npos;
   for (size_t i = 0; i < n;) {
-    const size_t end = LineEnd(text, i);
+    // One pass finds the line's end, its first '=' and the first NUL on either side.
+    size_t end = i, equals = kAbsent, keyNul = kAbsent, valueNul = kAbsent;
+    for (;; ++end) {
+      end = NextLayoutByte(text, end);
+      if (end == n) break;
+      const uint32_t c = Code(text[end]);
+      if (c == '\r' || c == '\n') break;
+      if (c == '=') {
+        if (equals == kAbsent) equals = end;
+      } else {
+        size_t& nul = equals == kAbsent ? keyNul : valueNul;
+        if (nul == kAbsent) nul = end;
+      }
+    }
 
     size_t begin = i;
     while (begin < end && IsBlank(text[begin])) ++begin;
@@ -239,16 +302,15 @@ void DescriptionFile::Parse(std::basic_string_view<Char> text) {
         sections.push_back(Section{span(nameBegin, nameEnd), line,
                                    static_cast<uint32_t>(entries.size()), 0, false});
       } else {
-        size_t equals = text.substr(begin, end - begin).find(Char('='));
-        equals = equals == std::basic_string_view<Char>::npos ? end : begin + equals;
+        if (equals == kAbsent) equals = end;
         // Blanks are trimmed off the whole name or value; a NUL then ends it,
         // and quotes go last (as the Windows functions do).
         size_t keyBegin = begin, keyEnd = equals;
         Trim(text, keyBegin, keyEnd);
-        keyEnd = CutAtNul(text, keyBegin, keyEnd);
+        if (keyNul != kAbsent && keyNul < keyEnd) keyEnd = std::max(keyNul, keyBegin);
         size_t valueBegin = equals < end ? equals + 1 : end, valueEnd = end;
         Trim(text, valueBegin, valueEnd);
-        valueEnd = CutAtNul(text, valueBegin, valueEnd);
+        if (valueNul != kAbsent && valueNul < valueEnd) valueEnd = std::max(valueNul, valueBegin);
         if (valueEnd - valueBegin >= 2 && IsQuote(Code(text[valueBegin])) &&
             text[valueBegin] == text[valueEnd - 1]) {
           ++valueBegin;
@@ -374,7 +436,17 @@ const DescriptionFile::Entry* DescriptionFile::Find(std::basic_string_view<Char>
 
 const DescriptionFile::Entry* DescriptionFile::FindEntry(std::string_view section,
                                                          std::string_view key) const {
-  if (encoding == Encoding::kGbk) return Find(gbk, section, key);
+  if (encoding == Encoding::kGbk) {
+    if (const Entry* found = Find(gbk, section, key)) return found;
+    // The file's lone lead bytes were read as '?'; a name given with one matches them.
+    if (!HasLoneLead(section) && !HasLoneLead(key)) return nullptr;
+    const auto repaired = [](std::string_view name) {
+      std::string copy(name);
+      RepairLoneLeads(copy.data(), copy.size());
+      return copy;
+    };
+    return Find(gbk, repaired(section), repaired(key));
+  }
   return Find(std::u16string_view(units), section, key);
 }
 
@@ -385,12 +457,7 @@ std::string DescriptionFile::SpanBytes(Span span, size_t limit) const {
   if (encoding != Encoding::kGbk) {
     bytes = WideToAnsi(std::u16string_view(units).substr(span.offset, length));
   } else {
-    bytes = std::string(gbk.substr(span.offset, length));
-    for (size_t i = 0; i < bytes.size();) {
-      const size_t n = GbkCharLength(bytes, i);
-      if (n == 1 && IsGbkLeadByte(static_cast<uint8_t>(bytes[i]))) bytes[i] = '?';
-      i += n;
-    }
+    bytes.assign(gbk.data() + span.offset, length);
   }
   if (bytes.size() > limit) bytes.resize(limit);
   return bytes;

@@ -4,13 +4,29 @@
 #include "description/keys.h"
 #include "description/name_tables.h"
 
+namespace {
+
+void AppendDecimal(std::string& out, int32_t number) {
+  char digits[12];
+  char* end = digits + sizeof digits;
+  char* p = end;
+  auto value = static_cast<uint32_t>(number);
+  if (number < 0) value = 0u - value;
+  do *--p = static_cast<char>('0' + value % 10);
+  while ((value /= 10) != 0);
+  if (number < 0) *--p = '-';
+  out.append(p, end);
+}
+
+}  // namespace
+
 std::string WaveZombieKey(int32_t wave, int32_t zombie) {
   std::string key;
-  key.reserve(24);
+  key.reserve(32);
   key += keys::kWavePrefix;
-  key += std::to_string(wave);
+  AppendDecimal(key, wave);
   key += keys::kWaveZombie;
-  key += std::to_string(zombie);
+  AppendDecimal(key, zombie);
   return key;
 }
 
