@@ -40,3 +40,12 @@ fuzz:
 	  build/fuzz/fuzz/$$t build/fuzz/corpus/$$t -max_total_time=$(FUZZ_SECONDS) -max_len=65536 \
 	    -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix=build/fuzz/ 2>&1 | tail -12 || exit 1; \
 	done
+
+# Benchmarks (figures, never pass/fail): whole runs beside `wc -l`, then the
+# in-process parse and compile with their growth fit.
+.PHONY: bench
+bench:
+	cmake --preset bench
+	cmake --build --preset bench -j $(JOBS)
+	build/bench/bench/whole_run_bench
+	build/bench/bench/parse_compile_bench
