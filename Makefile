@@ -49,3 +49,16 @@ bench:
 	cmake --build --preset bench -j $(JOBS)
 	build/bench/bench/whole_run_bench
 	build/bench/bench/parse_compile_bench
+
+# diy2lvb.exe for Windows (mingw-w64) into dist/; windows-test runs its unit
+# tests under Wine.
+.PHONY: windows windows-test
+windows:
+	cmake --preset windows
+	cmake --build --preset windows -j $(JOBS) --target diy2lvb
+	mkdir -p dist
+	cp build/windows/diy2lvb.exe dist/diy2lvb.exe
+
+windows-test: windows
+	cmake --build --preset windows -j $(JOBS)
+	ctest --preset windows

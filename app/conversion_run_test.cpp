@@ -61,7 +61,11 @@ TEST_F(ConversionRunTest, AFailurePrintsItsMessageWaitsAndWritesNothing) {
 }
 
 TEST_F(ConversionRunTest, AMissingDescriptionEndsWithTheLevelNameMessage) {
-  for (const std::string& line : {std::string("\n"), folder + "/none.ini\n", folder + "/level.ini \n", std::string()}) {
+  std::vector<std::string> lines = {"\n", folder + "/none.ini\n", ""};
+#ifndef _WIN32
+  lines.push_back(folder + "/level.ini \n");  // Windows drops a trailing blank from a file name
+#endif
+  for (const std::string& line : lines) {
     const std::string out = Run(line + folder + "/out.lvb\n");
     EXPECT_EQ(out.substr(dialogue::kDescriptionPrompt.size(), 15), Gbk(u"必须定义关卡名\n")) << line;
   }

@@ -223,7 +223,12 @@ TEST(DescriptionFileTest, MatchesWordIsExact) {
 
 TEST(DescriptionFileTest, OpenTreatsAnythingButARegularFileAsEmpty) {
   const std::string folder = MakeTempFolder();
-  for (const std::string& path : {folder, folder + "/missing.ini", std::string(), std::string("/dev/null")}) {
+#ifdef _WIN32
+  const std::string device = "NUL";
+#else
+  const std::string device = "/dev/null";
+#endif
+  for (const std::string& path : {folder, folder + "/missing.ini", std::string(), device}) {
     const DescriptionFile d = DescriptionFile::Open(path);
     EXPECT_EQ(d.ReadProfileString("a", "k"), "") << path;
     EXPECT_TRUE(d.Sections().size() == 1 && d.Sections()[0].entries.empty()) << path;

@@ -59,8 +59,13 @@ TEST_P(OutputFileFailureTest, ReportsTheReasonAndLeavesTheFolderAsItWas) {
 INSTANTIATE_TEST_SUITE_P(Cases, OutputFileFailureTest,
                          testing::Values(FailureCase{"", reasons::kEmptyPath},
                                          FailureCase{"nodir/out.lvb", reasons::kNoFolder},
-                                         FailureCase{"sub", reasons::kIsFolder},
-                                         FailureCase{"file/out.lvb", reasons::kNotAFolder}));
+                                         FailureCase{"sub", reasons::kIsFolder}));
+
+#ifdef _WIN32
+TEST(OutputFileTest, ADeviceIsWrittenDirectly) { EXPECT_FALSE(WriteWholeFile("NUL", kBytes, 3)); }
+#else
+INSTANTIATE_TEST_SUITE_P(Posix, OutputFileFailureTest,
+                         testing::Values(FailureCase{"file/out.lvb", reasons::kNotAFolder}));
 
 TEST(OutputFileTest, AFolderTheKernelRefusesIsReported) {
   EXPECT_TRUE(WriteWholeFile("/proc/diy2lvb-test.lvb", kBytes, 3));
@@ -70,5 +75,6 @@ TEST(OutputFileTest, ADeviceIsWrittenDirectly) {
   EXPECT_FALSE(WriteWholeFile("/dev/null", kBytes, 3));
   EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
 }
+#endif
 
 }  // namespace

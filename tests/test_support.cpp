@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 
 #include "description/cp936.h"
 
@@ -45,10 +46,14 @@ struct TempFolders {
 
 std::string MakeTempFolder() {
   static TempFolders folders;
-  std::string pattern = (std::filesystem::temp_directory_path() / "diy2lvb-test-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) std::abort();
-  folders.paths.emplace_back(pattern);
-  return pattern;
+  static std::mt19937_64 random{std::random_device{}()};
+  for (;;) {
+    const auto path = std::filesystem::temp_directory_path() / ("diy2lvb-test-" + std::to_string(random()));
+    if (std::filesystem::create_directory(path)) {
+      folders.paths.push_back(path);
+      return path.generic_string();
+    }
+  }
 }
 
 std::vector<uint8_t> ReadBytes(const std::string& path) {

@@ -1,0 +1,109 @@
+#include <conio.h>
+#include <windows.h>
+
+#include <string>
+
+#include "description/cp936.h"
+#include "platform/console.h"
+
+namespace {
+
+// The tool's text and typed paths are GBK bytes inside; the console gets
+// them unchanged where it shows GBK (code page 936) or is redirected, and as
+// UTF-16 everywhere else, so the Chinese shows on any Windows.
+class WindowsConsole final : public Console {
+ public:
+  WindowsConsole()
+      : out(GetStdHandle(STD_OUTPUT_HANDLE)),
+        in(GetStdHandle(STD_INPUT_HANDLE)),
+        outIsConsole(IsConsole(out)),
+        inIsConsole(IsConsole(in)),
+        wideOutput(outIsConsole && GetConsoleOutputCP() != 936) {}
+
+  void Write(std::string_view gbk) override {
+    if (wideOutput) {
+      const std::u16string units = AnsiToWide(gbk);
+      DWORD written = 0;
+      WriteConsoleW(out, units.data(), static_cast<DWORD>(units.size()), &written, nullptr);
+      return;
+    }
+    while (!gbk.empty()) {
+      DWORD written = 0;
+      if (!WriteFile(out, gbk.data(), static_cast<DWORD>(gbk.size()), &written, nullptr) || written == 0) return;
+      gbk.remove_prefix(written);
+    }
+  }
+
+  // Typed text is held as GBK too (see ReadByte).
+  void WriteTyped(std::string_view bytes) override { Write(bytes); }
+
+  int ReadByte() override {
+    if (next == pending.size()) {
+      pending.clear();
+      next = 0;
+      if (!Fill()) return -1;
+    }
+    return static_cast<unsigned char>(pending[next++]);
+  }
+
+  void WaitForKey() override {
+    if (next < pending.size()) {
+      ++next;
+      return;
+    }
+    if (!inIsConsole) {
+      ReadByte();
+      return;
+    }
+    FlushConsoleInputBuffer(in);
+    const wint_t key = _getwch();
+    if (key == 0 || key == 0xE0) _getwch();  // a function or arrow key comes as two
+  }
+
+ private:
+  static bool IsConsole(HANDLE handle) {
+    DWORD mode = 0;
+    return handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) != 0;
+  }
+
+  // Reads what is there: a line of the console as UTF-16, turned into GBK
+  // (so a Chinese path typed on any Windows reaches the file system), or the
+  // bytes of redirected input as they are.
+  bool Fill() {
+    if (atEnd) return false;
+    if (inIsConsole) {
+      wchar_t units[1024];
+      DWORD got = 0;
+      if (!ReadConsoleW(in, units, 1024, &got, nullptr) || got == 0) {
+        atEnd = true;
+        return false;
+      }
+      for (DWORD i = 0; i < got; ++i) {
+        if (units[i] == 0x1A && i == 0) {  // Ctrl+Z at the start of a line ends the input
+          atEnd = true;
+          return !pending.empty();
+        }
+        AppendGbk(pending, static_cast<char16_t>(units[i]));
+      }
+      return true;
+    }
+    char bytes[4096];
+    DWORD got = 0;
+    if (!ReadFile(in, bytes, sizeof bytes, &got, nullptr) || got == 0) {
+      atEnd = true;
+      return false;
+    }
+    pending.assign(bytes, got);
+    return true;
+  }
+
+  const HANDLE out, in;
+  const bool outIsConsole, inIsConsole, wideOutput;
+  std::string pending;
+  size_t next = 0;
+  bool atEnd = false;
+};
+
+}  // namespace
+
+std::unique_ptr<Console> OpenSystemConsole() { return std::make_unique<WindowsConsole>(); }

@@ -1,0 +1,93 @@
+#include <windows.h>
+
+#include <random>
+
+#include "platform/output_file.h"
+#include "platform/wide_path.h"
+#include "platform/write_failure_reasons.h"
+
+namespace {
+
+std::string Reason(DWORD error) {
+  switch (error) {
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_INVALID_DRIVE: return std::string(reasons::kNoFolder);
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION: return std::string(reasons::kNoPermission);
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL: return std::string(reasons::kDiskFull);
+    case ERROR_FILE_TOO_LARGE: return std::string(reasons::kTooLarge);
+    case ERROR_DIRECTORY: return std::string(reasons::kNotAFolder);
+    case ERROR_WRITE_PROTECT: return std::string(reasons::kReadOnly);
+    case ERROR_FILENAME_EXCED_RANGE: return std::string(reasons::kNameTooLong);
+    default: return std::string(reasons::kOther) + " (" + std::to_string(error) + ")";
+  }
+}
+
+DWORD WriteAll(HANDLE file, const uint8_t* data, size_t size) {
+  while (size > 0) {
+    DWORD written = 0;
+    const DWORD chunk = size > (1u << 30) ? (1u << 30) : static_cast<DWORD>(size);
+    if (!WriteFile(file, data, chunk, &written, nullptr)) return GetLastError();
+    data += written;
+    size -= written;
+  }
+  return ERROR_SUCCESS;
+}
+
+std::wstring RandomSuffix() {
+  static std::mt19937_64 engine{std::random_device{}()};
+  static constexpr wchar_t kAlphabet[] = L"abcdefghijklmnopqrstuvwxyz0123456789";
+  std::wstring s;
+  for (int i = 0; i < 12; ++i) s += kAlphabet[engine() % (sizeof kAlphabet / sizeof kAlphabet[0] - 1)];
+  return s;
+}
+
+}  // namespace
+
+std::optional<std::string> WriteWholeFile(const std::string& path, const uint8_t* data, size_t size) {
+  if (path.empty()) return std::string(reasons::kEmptyPath);
+  const std::wstring target = WidePath(path);
+  const DWORD attributes = GetFileAttributesW(target.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+    return std::string(reasons::kIsFolder);
+
+  // A device (NUL, CON, a pipe) is written directly: there is nothing to replace.
+  const HANDLE existing = CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (existing != INVALID_HANDLE_VALUE) {
+    if (GetFileType(existing) != FILE_TYPE_DISK) {
+      const DWORD error = WriteAll(existing, data, size);
+      CloseHandle(existing);
+      if (error != ERROR_SUCCESS) return Reason(error);
+      return std::nullopt;
+    }
+    CloseHandle(existing);
+  }
+
+  const size_t slash = target.find_last_of(L"\\/:");
+  const std::wstring folder = slash == std::wstring::npos ? std::wstring() : target.substr(0, slash + 1);
+  const std::wstring name = slash == std::wstring::npos ? target : target.substr(slash + 1);
+  std::wstring temporary;
+  HANDLE file = INVALID_HANDLE_VALUE;
+  for (int attempt = 0; attempt < 16 && file == INVALID_HANDLE_VALUE; ++attempt) {
+    temporary = folder + L"." + name + L"." + RandomSuffix() + L".tmp";
+    file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) return Reason(GetLastError());
+  }
+  if (file == INVALID_HANDLE_VALUE) return Reason(ERROR_FILE_EXISTS);
+
+  DWORD error = WriteAll(file, data, size);
+  if (error == ERROR_SUCCESS && !FlushFileBuffers(file)) error = GetLastError();
+  if (!CloseHandle(file) && error == ERROR_SUCCESS) error = GetLastError();
+  if (error == ERROR_SUCCESS &&
+      !MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    error = GetLastError();
+  if (error != ERROR_SUCCESS) {
+    DeleteFileW(temporary.c_str());
+    return Reason(error);
+  }
+  return std::nullopt;
+}

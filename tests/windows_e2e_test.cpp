@@ -1,0 +1,77 @@
+// diy2lvb.exe under Wine: the same dialogue and the same bytes as the Linux build.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "process.h"
+#include "test_support.h"
+
+namespace {
+
+class WindowsBuildTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (std::string(DIY2LVB_WINE).empty() || !std::filesystem::exists(DIY2LVB_WINDOWS_EXE))
+      GTEST_SKIP() << "Wine or " DIY2LVB_WINDOWS_EXE " (make windows) is missing: the Windows checks are skipped";
+    folder = MakeTempFolder();
+  }
+  // Output is redirected, so it comes as the GBK bytes themselves.
+  ProcessResult RunWindows(const std::string& input) {
+    return RunProcess({DIY2LVB_WINE, DIY2LVB_WINDOWS_EXE}, input, folder,
+                      {"LC_ALL=zh_CN.UTF-8", "WINEDEBUG=-all"});
+  }
+  std::vector<uint8_t> CompileWithLinuxBuild(const std::string& description) {
+    RunProcess({DIY2LVB_EXE}, description + "\nlinux.lvb\n", folder, {"LC_ALL=C.UTF-8"});
+    return ReadBytes(folder + "/linux.lvb");
+  }
+  std::string folder;
+};
+
+const std::string kPrompts = Gbk(u"请输入DIY文件的路径：请输入编译后的lvb文件的保存路径：");
+
+bool SameButStampAndChecksum(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+  return a.size() == b.size() && a.size() >= 8 && std::equal(a.begin() + 4, a.end() - 4, b.begin() + 4);
+}
+
+TEST_F(WindowsBuildTest, EveryExampleCompilesToTheLinuxBuildsBytes) {
+  for (const char* name : {"demo", "large"}) {
+    std::filesystem::copy_file(std::string(DIY2LVB_SOURCE_DIR "/examples/") + name + ".ini",
+                               folder + "/" + name + ".ini");
+    const ProcessResult r = RunWindows(std::string(name) + ".ini\r\nwindows.lvb\r\n");
+    EXPECT_EQ(r.exitCode, 0) << name;
+    EXPECT_EQ(r.output, kPrompts) << name;
+    EXPECT_TRUE(SameButStampAndChecksum(ReadBytes(folder + "/windows.lvb"), CompileWithLinuxBuild(std::string(name) + ".ini")))
+        << name;
+  }
+}
+
+TEST_F(WindowsBuildTest, AChinesePathReachesTheFileSystem) {
+  // Wine maps Windows names to the Linux ones through the UTF-8 locale.
+  const std::filesystem::path chineseFolder = std::filesystem::u8path(folder + "/关卡");
+  std::filesystem::create_directory(chineseFolder);
+  std::filesystem::copy_file(DIY2LVB_SOURCE_DIR "/examples/demo.ini", chineseFolder / std::filesystem::u8path("第一关.ini"));
+  const ProcessResult r = RunWindows(Gbk(u"关卡\\第一关.ini\r\n关卡\\第一关.lvb\r\n"));
+  EXPECT_EQ(r.output, kPrompts);
+  const auto written = ReadBytes((chineseFolder / std::filesystem::u8path("第一关.lvb")).string());
+  EXPECT_TRUE(SameButStampAndChecksum(written, ReadBytes(DIY2LVB_SOURCE_DIR "/examples/demo.lvb")));
+}
+
+TEST_F(WindowsBuildTest, AFailureShowsItsMessageAndTheWait) {
+  ProcessResult r = RunWindows("missing.ini\r\nout.lvb\r\n");
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.output, Gbk(u"请输入DIY文件的路径：必须定义关卡名\n请按任意键继续. . .\n"));
+  std::filesystem::copy_file(DIY2LVB_SOURCE_DIR "/examples/demo.ini", folder + "/demo.ini");
+  r = RunWindows("demo.ini\r\nnodir\\out.lvb\r\n");
+  EXPECT_EQ(r.output, kPrompts + Gbk(u"无法写入“nodir\\out.lvb”：文件夹不存在\n请按任意键继续. . .\n"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1);
+}
+
+TEST_F(WindowsBuildTest, AnExistingFileIsReplacedWhole) {
+  std::filesystem::copy_file(DIY2LVB_SOURCE_DIR "/examples/demo.ini", folder + "/demo.ini");
+  WriteBytes(folder + "/out.lvb", "an older level that is longer than nothing");
+  EXPECT_EQ(RunWindows("demo.ini\r\nout.lvb\r\n").output, kPrompts);
+  EXPECT_TRUE(SameButStampAndChecksum(ReadBytes(folder + "/out.lvb"), ReadBytes(DIY2LVB_SOURCE_DIR "/examples/demo.lvb")));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 2);
+}
+
+}  // namespace
