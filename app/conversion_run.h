@@ -27,8 +27,6 @@ struct ConversionRun {
   ConversionRun& operator=(const ConversionRun&) = delete;
 };
 
-inline constexpr std::u16string_view kVersion = u"0.16j";
-
 // Runs the section steps on a parsed description and creates the document.
 // Fills `run` up to the first failure, which it returns.
 std::optional<StepFailure> ReadDescription(const DescriptionFile& file, ConversionRun& run);

@@ -6,9 +6,13 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 using BlockId = int32_t;
+
+// The version text every compiled level carries.
+inline constexpr std::u16string_view kVersion = u"0.16j";
 
 struct BlockRef {
   int32_t size;

@@ -152,8 +152,12 @@ void SortByHighHalf(std::vector<uint64_t>& items) {
 // An upper bound of the entries, so that their array is allocated once.
 size_t LineCount(std::string_view text) {
   size_t lines = 1;
-  for (const char* p = text.data(); (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(text.data() + text.size() - p)))); ++p)
+  const char* end = text.data() + text.size();
+  for (const char* p = text.data(); p != end; ++p) {
+    p = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+    if (!p) break;
     ++lines;
+  }
   return lines;
 }
 size_t LineCount(std::u16string_view text) {
@@ -450,7 +454,7 @@ const DescriptionFile::Entry* DescriptionFile::FindEntry(std::string_view sectio
   return Find(std::u16string_view(units), section, key);
 }
 
-std::string DescriptionFile::SpanBytes(Span span, size_t limit) const {
+std::string DescriptionFile::SpanBytes(Span span, size_t limit, bool* cut) const {
   // One unit or byte past the limit is enough to know how the cut falls.
   const size_t length = std::min<size_t>(span.length, limit + 1);
   std::string bytes;
@@ -459,6 +463,7 @@ std::string DescriptionFile::SpanBytes(Span span, size_t limit) const {
   } else {
     bytes.assign(gbk.data() + span.offset, length);
   }
+  if (cut) *cut = bytes.size() > limit;
   if (bytes.size() > limit) bytes.resize(limit);
   return bytes;
 }
@@ -528,12 +533,22 @@ std::vector<DescriptionFile::SectionView> DescriptionFile::Sections() const {
     const Section& section = sections[s];
     SectionView v{SpanBytes(section.name, kNoLimit), section.line, section.shadowed, {}};
     v.entries.reserve(section.entryCount);
-    for (uint32_t e = section.firstEntry; e < section.firstEntry + section.entryCount; ++e)
-      v.entries.push_back(EntryView{SpanBytes(entries[e].key, kNoLimit), ValueBytes(entries[e]), entries[e].line,
-                                    (entryFlags[e] & kHasEquals) != 0});
+    for (uint32_t e = section.firstEntry; e < section.firstEntry + section.entryCount; ++e) {
+      bool cut = false;
+      std::string value = SpanBytes(entries[e].value, kMaxValueBytes, &cut);
+      v.entries.push_back(EntryView{SpanBytes(entries[e].key, kNoLimit), std::move(value), entries[e].line,
+                                    (entryFlags[e] & kHasEquals) != 0, cut});
+    }
     out.push_back(std::move(v));
   }
   return out;
+}
+
+std::optional<uint32_t> DescriptionFile::LineOf(std::string_view section, std::string_view key) const {
+  if (const Entry* entry = FindEntry(section, key)) return entry->line;
+  FindEntry(section, "");  // leaves the section it found in lastSection
+  if (lastSection != kNone && lastSection != 0) return sections[lastSection].line;
+  return std::nullopt;
 }
 
 bool MatchesWord(std::string_view value, std::string_view word) {

@@ -41,12 +41,16 @@ class DescriptionFile {
 
   Encoding GetEncoding() const { return encoding; }
 
+  // The line of the entry a read would find, else of its section's header.
+  std::optional<uint32_t> LineOf(std::string_view section, std::string_view key) const;
+
   // What the single pass saw, for tools that report on the file.
   struct EntryView {
     std::string key;    // GBK
     std::string value;  // GBK, as a read returns it
     uint32_t line;      // 1-based
     bool hasEquals;
+    bool valueCut;      // longer than a read returns
   };
   struct SectionView {
     std::string name;  // GBK
@@ -87,7 +91,7 @@ class DescriptionFile {
   const Entry* FindEntry(std::string_view section, std::string_view key) const;
   std::string ValueBytes(const Entry& entry) const;
   static constexpr size_t kNoLimit = UINT32_MAX;
-  std::string SpanBytes(Span span, size_t limit) const;
+  std::string SpanBytes(Span span, size_t limit, bool* cut = nullptr) const;
 
   Encoding encoding = Encoding::kGbk;
   FileBytes storage;       // the file's bytes, when it is GBK

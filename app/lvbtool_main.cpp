@@ -1,0 +1,13 @@
+// lvbtool: compiled levels from scripts and Makefiles; see `lvbtool --help`.
+#include "app/lvbtool_commands.h"
+#include "platform/command_line.h"
+
+int main(int argc, char** argv) {
+  ToolIo io;
+  io.gbkTerminal = TerminalShowsGbk();
+  io.sourceDateEpoch = EnvironmentVariable("SOURCE_DATE_EPOCH");
+  const int status = RunLvbtool(CommandLineArguments(argc, argv), io);
+  WriteOut(io.out);
+  WriteErr(io.err);
+  return status;
+}

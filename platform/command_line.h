@@ -1,0 +1,20 @@
+// What a command-line tool needs from the system beyond the dialogue's console.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The arguments after the program's name, as bytes: as given on POSIX, GBK on Windows.
+std::vector<std::string> CommandLineArguments(int argc, char** argv);
+
+// Whether text for the terminal goes out as GBK (a GBK locale or console) rather than UTF-8.
+bool TerminalShowsGbk();
+
+// An environment variable, if set.
+std::optional<std::string> EnvironmentVariable(const char* name);
+
+// Writes bytes to standard output or standard error, unchanged.
+void WriteOut(std::string_view bytes);
+void WriteErr(std::string_view bytes);

@@ -1,0 +1,42 @@
+#include <langinfo.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <clocale>
+#include <cstdlib>
+
+#include "platform/command_line.h"
+
+namespace {
+
+void WriteFd(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> CommandLineArguments(int argc, char** argv) {
+  return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
+}
+
+bool TerminalShowsGbk() {
+  const char* previous = std::setlocale(LC_ALL, "");
+  std::string codeset = previous ? nl_langinfo(CODESET) : "";
+  std::setlocale(LC_ALL, "C");
+  for (char& c : codeset) c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+  return codeset == "GBK" || codeset == "GB2312" || codeset == "GB18030" || codeset == "CP936";
+}
+
+std::optional<std::string> EnvironmentVariable(const char* name) {
+  const char* value = std::getenv(name);
+  if (!value) return std::nullopt;
+  return std::string(value);
+}
+
+void WriteOut(std::string_view bytes) { WriteFd(STDOUT_FILENO, bytes); }
+void WriteErr(std::string_view bytes) { WriteFd(STDERR_FILENO, bytes); }
