@@ -28,14 +28,15 @@ clean:
 # Fuzzing (clang, libFuzzer): each target runs FUZZ_SECONDS on a work corpus
 # seeded from fuzz/seeds and examples/.
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS := conversion_fuzzer description_fuzzer
+FUZZ_TARGETS := conversion_fuzzer description_fuzzer level_reader_fuzzer
 .PHONY: fuzz
 fuzz:
 	cmake --preset fuzz
 	cmake --build --preset fuzz -j $(JOBS)
 	@for t in $(FUZZ_TARGETS); do \
 	  mkdir -p build/fuzz/corpus/$$t; \
-	  cp -n fuzz/seeds/* examples/*.ini build/fuzz/corpus/$$t/ 2>/dev/null || true; \
+	  case $$t in level_reader_fuzzer) seeds="examples/*.lvb";; *) seeds="fuzz/seeds/* examples/*.ini";; esac; \
+	  cp -n $$seeds build/fuzz/corpus/$$t/ 2>/dev/null || true; \
 	  echo "== $$t for $(FUZZ_SECONDS) s"; \
 	  build/fuzz/fuzz/$$t build/fuzz/corpus/$$t -max_total_time=$(FUZZ_SECONDS) -max_len=65536 \
 	    -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix=build/fuzz/ 2>&1 | tail -12 || exit 1; \

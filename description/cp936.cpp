@@ -28,6 +28,18 @@ const std::vector<uint16_t>& Encoder() {
 
 }  // namespace
 
+void ReplaceLoneLeadBytes(char* data, size_t size) {
+  auto* p = reinterpret_cast<unsigned char*>(data);
+  for (size_t i = 0; i < size; ++i) {
+    if (p[i] < 0x81 || p[i] == 0xFF) continue;
+    if (i + 1 < size && IsGbkSecondByte(p[i + 1])) {
+      ++i;  // a pair
+    } else {
+      p[i] = '?';
+    }
+  }
+}
+
 char16_t GbkCharToUnit(std::string_view character) {
   const auto lead = static_cast<uint8_t>(character[0]);
   if (character.size() == 2) return kCp936Pairs[PairIndex(lead, static_cast<uint8_t>(character[1]))];

@@ -17,6 +17,11 @@ inline size_t GbkCharLength(std::string_view text, size_t i) {
              : 1;
 }
 
+// Replaces each lead byte that has no valid second byte by '?', as reading
+// the text character by character does; later steps can then take the bytes
+// as they are.
+void ReplaceLoneLeadBytes(char* data, size_t size);
+
 // The UTF-16 unit of one character (1 or 2 bytes); a lead byte on its own is '?'.
 char16_t GbkCharToUnit(std::string_view character);
 

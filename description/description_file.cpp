@@ -62,7 +62,7 @@ uint64_t LowerWord(uint64_t w) {
 // Lowercases every ASCII capital, wherever it stands, and hashes the result.
 // Names that compare equal hash alike; a capital second byte of a pair only
 // makes the hash coarser, and FoldedEqual has the last word. The text holds no
-// lead byte without its second byte (see RepairLoneLeads).
+// lead byte without its second byte (see ReplaceLoneLeadBytes).
 uint64_t FoldedHash(std::string_view text, uint64_t seed) {
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
   size_t size = text.size();
@@ -88,21 +88,6 @@ uint64_t FoldedHash(std::u16string_view text, uint64_t seed) {
   uint64_t h = (seed + 1) * 0x9E3779B97F4A7C15ull ^ text.size();
   for (char16_t u : text) h = (h ^ (u >= u'A' && u <= u'Z' ? u + 32u : u)) * 0x100000001B3ull;
   return Mix(h);
-}
-
-// Replaces each lead byte that has no valid second byte by '?', as reading
-// the text character by character would; everything later can then take
-// the bytes as they are.
-void RepairLoneLeads(char* data, size_t n) {
-  auto* p = reinterpret_cast<unsigned char*>(data);
-  for (size_t i = 0; i < n; ++i) {
-    if (p[i] < 0x81 || p[i] == 0xFF) continue;
-    if (i + 1 < n && IsGbkSecondByte(p[i + 1])) {
-      ++i;  // a pair
-    } else {
-      p[i] = '?';
-    }
-  }
 }
 
 bool HasLoneLead(std::string_view text) {
@@ -251,7 +236,7 @@ DescriptionFile DescriptionFile::FromBytes(FileBytes storage) {
     file.encoding = Encoding::kUtf8;
     file.units = *DecodeUtf8Strict(bytes);
   } else {
-    RepairLoneLeads(storage.Data(), bytes.size());
+    ReplaceLoneLeadBytes(storage.Data(), bytes.size());
     file.storage = std::move(storage);
     file.gbk = bytes;
   }
@@ -446,7 +431,7 @@ const DescriptionFile::Entry* DescriptionFile::FindEntry(std::string_view sectio
     if (!HasLoneLead(section) && !HasLoneLead(key)) return nullptr;
     const auto repaired = [](std::string_view name) {
       std::string copy(name);
-      RepairLoneLeads(copy.data(), copy.size());
+      ReplaceLoneLeadBytes(copy.data(), copy.size());
       return copy;
     };
     return Find(gbk, repaired(section), repaired(key));

@@ -24,6 +24,8 @@ std::optional<std::vector<std::vector<WaveEntry>>> SplitWaves(const WaveList& li
   std::vector<WaveEntry> current;
   for (size_t i = 0; i < list.size(); ++i) {
     const WaveEntry& e = list[i];
+    const bool marker = e.zombieId == kEndOfList || e.zombieId == kEndOfWave;
+    if (marker && (e.row != 0 || e.reserved != 0)) return std::nullopt;  // markers carry nothing else
     if (e.zombieId == kEndOfList) {
       if (i + 1 != list.size() || !current.empty()) return std::nullopt;
       return waves;

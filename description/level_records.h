@@ -19,5 +19,6 @@ struct LevelRecords {
 LevelRecords DecodeRecords(const CompiledLevel& level);
 
 // The waves of a wave list: each wave's zombies, without the markers.
-// Nullopt when the list is not a sequence of waves closed by the end marker.
+// Nullopt when the list is not a sequence of waves closed by the end marker,
+// or a marker carries a row.
 std::optional<std::vector<std::vector<WaveEntry>>> SplitWaves(const WaveList& list);

@@ -40,12 +40,13 @@ size_t Distance(std::u16string_view a, std::u16string_view b) {
   return row[b.size()];
 }
 
-// If these GBK-read bytes are UTF-8 for a name of `names`, that name.
+// The name of `names` whose UTF-8 bytes, read as GBK, are these bytes.
 std::optional<std::string> Utf8Twin(std::string_view bytes, const std::vector<std::string_view>& names) {
-  if (!IsUtf8WithNonAscii(bytes)) return std::nullopt;
-  const std::string gbk = WideToAnsi(*DecodeUtf8Strict(bytes));
-  for (std::string_view name : names)
-    if (gbk == name) return gbk;
+  for (std::string_view name : names) {
+    std::string utf8 = EncodeUtf8(AnsiToWide(name));
+    ReplaceLoneLeadBytes(utf8.data(), utf8.size());
+    if (utf8 == bytes && utf8 != name) return std::string(name);
+  }
   return std::nullopt;
 }
 

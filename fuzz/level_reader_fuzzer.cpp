@@ -1,0 +1,30 @@
+// The compiled-file reader, the dump and the decompiler on arbitrary bytes.
+// Whatever decompiles must compile back to the same level.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/conversion_run.h"
+#include "app/level_dump.h"
+#include "compiled/level_reader.h"
+#include "description/description_writer.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::vector<uint8_t> file(data, data + size);
+  const auto result = ReadCompiledLevel(file);
+  const auto* level = std::get_if<CompiledLevel>(&result);
+  if (!level) return 0;
+  DumpText(*level);
+  DumpJson(*level);
+  const auto written = WriteDescription(*level);
+  const auto* description = std::get_if<WrittenDescription>(&written);
+  if (!description) return 0;
+  const DescriptionFile again = DescriptionFile::FromBytes(description->bytes);
+  ConversionRun run;
+  if (ReadDescription(again, run)) __builtin_trap();  // a written description must compile
+  const auto bytes = run.document->Serialize(level->timeStamp);
+  if (bytes.size() != file.size() || !std::equal(bytes.begin() + 4, bytes.end() - 4, file.begin() + 4))
+    __builtin_trap();
+  return 0;
+}
