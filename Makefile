@@ -56,9 +56,9 @@ bench:
 .PHONY: windows windows-test
 windows:
 	cmake --preset windows
-	cmake --build --preset windows -j $(JOBS) --target diy2lvb
+	cmake --build --preset windows -j $(JOBS) --target diy2lvb lvbtool
 	mkdir -p dist
-	cp build/windows/diy2lvb.exe dist/diy2lvb.exe
+	cp build/windows/diy2lvb.exe build/windows/lvbtool.exe dist/
 
 windows-test: windows
 	cmake --build --preset windows -j $(JOBS)

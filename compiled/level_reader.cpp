@@ -29,7 +29,8 @@ class Reader {
   uint8_t U8() { return bytes[at++]; }
   void Skip(size_t n) { at += n; }
 
-  // A count of UTF-16 units, then 1 to 3 bytes each; false if it runs past the end.
+  // A count of UTF-16 units, then 1 to 3 bytes each; false if it runs past
+  // the end or a unit is not written as a compiler writes it.
   bool Text(std::u16string& out) {
     if (!Has(2)) return false;
     const uint16_t units = U16();
@@ -40,7 +41,12 @@ class Reader {
       const size_t n = lead < 0x80 ? 1 : lead >= 0xC0 && lead < 0xE0 ? 2 : lead >= 0xE0 && lead < 0xF0 ? 3 : 0;
       if (n == 0 || !Has(n)) return false;
       uint32_t u = n == 1 ? lead : n == 2 ? lead & 0x1F : lead & 0x0F;
-      for (size_t i = 1; i < n; ++i) u = u << 6 | (bytes[at + i] & 0x3F);
+      for (size_t i = 1; i < n; ++i) {
+        if ((bytes[at + i] & 0xC0) != 0x80) return false;
+        u = u << 6 | (bytes[at + i] & 0x3F);
+      }
+      // Only the shortest form is what a compiler writes.
+      if ((n == 2 && u < 0x80) || (n == 3 && u < 0x800)) return false;
       out.push_back(static_cast<char16_t>(u));
       at += n;
     }
@@ -78,11 +84,11 @@ std::variant<CompiledLevel, LevelReadError> ReadCompiledLevel(const std::vector<
     return fail(u"文件开头不是 TessarovindalLVBFile，不是编译后的关卡文件", 4);
   Reader texts(file, payloadEnd);
   texts.Skip(6 + kMagic.size());
-  if (!texts.Text(level.levelName)) return fail(u"关卡名在文件结尾前没有写完", texts.Offset());
-  if (!texts.Text(level.version)) return fail(u"版本号在文件结尾前没有写完", texts.Offset());
+  if (!texts.Text(level.levelName)) return fail(u"关卡名没有写完整（被截断或字符编码有误）", texts.Offset());
+  if (!texts.Text(level.version)) return fail(u"版本号没有写完整（被截断或字符编码有误）", texts.Offset());
   if (texts.AtEnd() || texts.U8() != 0) return fail(u"版本号之后缺少零字节", texts.Offset());
-  if (!texts.Text(level.description)) return fail(u"关卡简介在文件结尾前没有写完", texts.Offset());
-  if (!texts.Text(level.author)) return fail(u"作者名在文件结尾前没有写完", texts.Offset());
+  if (!texts.Text(level.description)) return fail(u"关卡简介没有写完整（被截断或字符编码有误）", texts.Offset());
+  if (!texts.Text(level.author)) return fail(u"作者名没有写完整（被截断或字符编码有误）", texts.Offset());
   while (!texts.AtEnd()) {
     const size_t start = texts.Offset();
     if (!texts.Has(8)) return fail(u"数据块的头部在文件结尾前没有写完", start);

@@ -87,9 +87,24 @@ INSTANTIATE_TEST_SUITE_P(
                  f[f.size() - 4 - 12 - 1] = 0x80;
                  return f;
                }},
-        Damage{"bad_utf8_lead", [] {
+        Damage{"bad_utf8_lead",
+               [] {
                  auto f = ValidFile();
                  f[28] = 0xF8;  // inside the level name
+                 return f;
+               }},
+        Damage{"continuation_byte_out_of_range",
+               [] {
+                 auto f = ValidFile();
+                 f[29] = 0x21;  // the second byte of 关 (E5 85 B3)
+                 return f;
+               }},
+        Damage{"overlong_form", [] {
+                 // "A" written in two bytes (C1 81) where a compiler writes one.
+                 auto f = ValidFile();
+                 f.erase(f.begin() + 26, f.begin() + 34);
+                 const uint8_t name[] = {0x01, 0x00, 0xC1, 0x81};
+                 f.insert(f.begin() + 26, name, name + 4);
                  return f;
                }}));
 
