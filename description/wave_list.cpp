@@ -21,8 +21,7 @@ void AppendDecimal(std::string& out, int32_t number) {
 }  // namespace
 
 std::string WaveZombieKey(int32_t wave, int32_t zombie) {
-  std::string key;
-  key.reserve(32);
+  std::string key;  // short enough to stay in the string itself
   key += keys::kWavePrefix;
   AppendDecimal(key, wave);
   key += keys::kWaveZombie;
