@@ -1,5 +1,7 @@
 #include "app/conversion_run.h"
 
+#include <new>
+
 #include "app/dialogue_texts.h"
 #include "description/messages.h"
 
@@ -12,6 +14,8 @@ void Pause(Console& console) {
   console.WaitForKey();
   console.Write("\n");
 }
+
+int Converse(Console& console, const Clock& clock);
 
 }  // namespace
 
@@ -43,6 +47,19 @@ std::optional<StepFailure> ReadDescription(const DescriptionFile& file, Conversi
 }
 
 int RunConversion(Console& console, const Clock& clock) {
+  try {
+    return Converse(console, clock);
+  } catch (const std::bad_alloc&) {
+    // Whatever was held is released by now; the author still gets a word and the wait.
+    console.Write(messages::kOutOfMemory);
+    Pause(console);
+    return 0;
+  }
+}
+
+namespace {
+
+int Converse(Console& console, const Clock& clock) {
   ConversionRun run;
   console.Write(dialogue::kDescriptionPrompt);
   run.descriptionPath = ReadLine(console);
@@ -74,3 +91,5 @@ int RunConversion(Console& console, const Clock& clock) {
   }
   return 0;
 }
+
+}  // namespace

@@ -64,7 +64,8 @@ INSTANTIATE_TEST_SUITE_P(
                     Constant{messages::kUnknownDifficulty, u"未定义的难度名\n", ""},
                     Constant{messages::kTooManyWaves, u"波数不能大于9999\n", ""},
                     Constant{messages::kUnknownZombie, u"未定义的僵尸\n", ""},
-                    Constant{messages::kLevelTooLarge, u"编译后的关卡文件超过 256 MiB，无法写入\n", ""}));
+                    Constant{messages::kLevelTooLarge, u"编译后的关卡文件超过 256 MiB，无法写入\n", ""},
+                    Constant{messages::kOutOfMemory, u"内存不足，无法完成编译\n", ""}));
 
 INSTANTIATE_TEST_SUITE_P(
     WriteFailureReasons, GbkConstantTest,

@@ -10,7 +10,8 @@ std::optional<FileBytes> ReadRegularFile(const std::string& path) {
                                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return std::nullopt;  // a folder fails here too
   LARGE_INTEGER size{};
-  if (GetFileType(file) != FILE_TYPE_DISK || !GetFileSizeEx(file, &size)) {
+  // Offsets into a description are 32-bit; no description is 4 GiB long.
+  if (GetFileType(file) != FILE_TYPE_DISK || !GetFileSizeEx(file, &size) || size.QuadPart >= 0xFFFFFFFFll) {
     CloseHandle(file);
     return std::nullopt;
   }

@@ -82,3 +82,26 @@ TEST_F(FaultInjectionTest, ADescriptionThatIsAFolderOrDeviceReadsAsEmpty) {
 }
 
 }  // namespace
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;  // its shadow memory needs more address space than the limit below
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+TEST_F(FaultInjectionTest, RunningOutOfMemoryIsReportedNotACrash) {
+  if (kAddressSanitizer) GTEST_SKIP() << "not under AddressSanitizer";
+  // Eight million entries need more than the 192 MiB of address space allowed here.
+  std::string many;
+  for (int i = 0; i < 8000000; ++i) many += "k=v\n";
+  WriteBytes(folder + "/many.ini", many);
+  const ProcessResult r = RunProcess({"/bin/sh", "-c", "ulimit -v 196608 && exec \"$0\"", DIY2LVB_EXE},
+                                     "many.ini\nout.lvb\n", folder, {"LC_ALL=C.UTF-8"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.output, "请输入DIY文件的路径：内存不足，无法完成编译\n请按任意键继续. . .\n");
+  EXPECT_FALSE(std::filesystem::exists(folder + "/out.lvb"));
+}
+
+}  // namespace
