@@ -56,8 +56,15 @@ std::variant<WrittenDescription, std::u16string> WriteDescription(const Compiled
     return u"文件没有恰好一个基础信息、波数信息和卡片信息数据块";
   for (const std::u16string* t : {&level.levelName, &level.author, &level.description}) {
     if (t->empty()) return u"关卡名、作者名或关卡简介为空，编译时会被拒绝";
-    for (char16_t u : *t)
+    for (size_t i = 0; i < t->size(); ++i) {
+      const char16_t u = (*t)[i];
       if (u == 0 || u == u'\r' || (u == u'\n' && t != &level.description)) return u"文本中含有无法写入描述文件的字符";
+      // A surrogate half stands only in a pair; no text file holds one alone.
+      const bool high = u >= 0xD800 && u <= 0xDBFF, low = u >= 0xDC00 && u <= 0xDFFF;
+      const bool pairedLow = i + 1 < t->size() && (*t)[i + 1] >= 0xDC00 && (*t)[i + 1] <= 0xDFFF;
+      if ((high && !pairedLow) || (low && (i == 0 || (*t)[i - 1] < 0xD800 || (*t)[i - 1] > 0xDBFF)))
+        return u"文本中有不成对的 UTF-16 代理项";
+    }
   }
   if (level.description.find(u"<br/>") != std::u16string::npos) return u"关卡简介中含有 <br/>，编译时会变成换行";
 
