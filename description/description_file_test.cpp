@@ -114,38 +114,9 @@ class EncodingTest : public testing::TestWithParam<const char*> {};
 
 std::string Encode(std::u16string_view text, std::string_view how) {
   if (how == "gbk") return Gbk(text);
-  std::string out;
-  if (how == "utf8" || how == "utf8bom") {
-    if (how == "utf8bom") out = "\xEF\xBB\xBF";
-    for (size_t i = 0; i < text.size(); ++i) {
-      char32_t c = text[i];
-      if (c >= 0xD800 && c < 0xDC00) c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
-      if (c < 0x80) {
-        out += static_cast<char>(c);
-      } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-      } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-      } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-      }
-    }
-    return out;
-  }
-  const bool little = how == "utf16le";
-  out = little ? "\xFF\xFE" : "\xFE\xFF";
-  for (char16_t u : text) {
-    const char lo = static_cast<char>(u & 0xFF), hi = static_cast<char>(u >> 8);
-    out += little ? lo : hi;
-    out += little ? hi : lo;
-  }
-  return out;
+  if (how == "utf8") return Utf8(text);
+  if (how == "utf8bom") return "\xEF\xBB\xBF" + Utf8(text);
+  return Utf16(text, how == "utf16le");
 }
 
 TEST_P(EncodingTest, NamesMatchAsTextAndValuesComeBackAsGbk) {

@@ -1,29 +1,20 @@
-#include <langinfo.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <clocale>
 #include <cstdio>
 #include <string>
 
 #include "description/cp936.h"
 #include "description/unicode.h"
+#include "platform/command_line.h"
 #include "platform/console.h"
 
 namespace {
 
-bool LocaleIsGbk() {
-  const char* previous = std::setlocale(LC_ALL, "");
-  std::string codeset = previous ? nl_langinfo(CODESET) : "";
-  std::setlocale(LC_ALL, "C");
-  for (char& c : codeset) c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
-  return codeset == "GBK" || codeset == "GB2312" || codeset == "GB18030" || codeset == "CP936";
-}
-
 class PosixConsole final : public Console {
  public:
-  PosixConsole() : gbkTerminal(LocaleIsGbk()) {}
+  PosixConsole() : gbkTerminal(TerminalShowsGbk()) {}
 
   void Write(std::string_view gbk) override {
     WriteTyped(gbkTerminal ? std::string(gbk) : EncodeUtf8(AnsiToWide(gbk)));

@@ -8,8 +8,21 @@
 #include <random>
 
 #include "description/cp936.h"
+#include "description/unicode.h"
 
 std::string Gbk(std::u16string_view text) { return WideToAnsi(text); }
+
+std::string Utf8(std::u16string_view text) { return EncodeUtf8(text); }
+
+std::string Utf16(std::u16string_view text, bool littleEndian) {
+  std::string out = littleEndian ? "\xFF\xFE" : "\xFE\xFF";
+  for (char16_t u : text) {
+    const char lo = static_cast<char>(u & 0xFF), hi = static_cast<char>(u >> 8);
+    out += littleEndian ? lo : hi;
+    out += littleEndian ? hi : lo;
+  }
+  return out;
+}
 
 std::vector<uint8_t> FromHex(std::string_view hex) {
   std::vector<uint8_t> out;

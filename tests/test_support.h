@@ -11,6 +11,9 @@
 
 // GBK bytes of readable text, so tests can say Gbk(u"关卡名").
 std::string Gbk(std::u16string_view text);
+// UTF-8 bytes of text, and UTF-16 with its byte-order mark, for files an editor saves.
+std::string Utf8(std::u16string_view text);
+std::string Utf16(std::u16string_view text, bool littleEndian);
 // "C0 A2 B5" -> bytes; spaces are ignored.
 std::vector<uint8_t> FromHex(std::string_view hex);
 std::string ToHex(const uint8_t* data, size_t size);
