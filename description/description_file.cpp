@@ -7,6 +7,7 @@
 #include <type_traits>
 
 #include "description/cp936.h"
+#include "description/name_folding.h"
 #include "description/unicode.h"
 #include "platform/read_file.h"
 
@@ -28,89 +29,6 @@ bool IsBlank(Char c) {
 // byte of a GBK pair; only brackets and letters need this walk.
 inline size_t CharLength(std::string_view text, size_t i) { return GbkCharLength(text, i); }
 inline size_t CharLength(std::u16string_view, size_t) { return 1; }
-
-// The character at `i` as it is compared: ASCII letters folded, a lead byte
-// without its second byte as '?'.
-template <typename Char>
-uint32_t FoldedCode(std::basic_string_view<Char> text, size_t i, size_t length) {
-  if (length == 2) return 0x10000u | Code(text[i]) << 8 | Code(text[i + 1]);
-  uint32_t c = Code(text[i]);
-  if constexpr (std::is_same_v<Char, char>) {
-    if (IsGbkLeadByte(static_cast<uint8_t>(c))) return '?';
-  }
-  return c >= 'A' && c <= 'Z' ? c + 32 : c;
-}
-
-uint64_t Mix(uint64_t h) {
-  h ^= h >> 33;
-  h *= 0xFF51AFD7ED558CCDull;
-  h ^= h >> 33;
-  h *= 0xC4CEB9FE1A85EC53ull;
-  return h ^ (h >> 33);
-}
-
-constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
-
-// Sets bit 5 of every byte that is an ASCII capital.
-uint64_t LowerWord(uint64_t w) {
-  const uint64_t low = w & ~kHigh;
-  const uint64_t atLeastA = low + kOnes * (0x80 - 'A');
-  const uint64_t aboveZ = low + kOnes * (0x80 - 'Z' - 1);
-  return w | ((atLeastA & ~aboveZ & ~w & kHigh) >> 2);
-}
-
-// Lowercases every ASCII capital, wherever it stands, and hashes the result.
-// Names that compare equal hash alike; a capital second byte of a pair only
-// makes the hash coarser, and FoldedEqual has the last word. The text holds no
-// lead byte without its second byte (see ReplaceLoneLeadBytes).
-uint64_t FoldedHash(std::string_view text, uint64_t seed) {
-  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-  size_t size = text.size();
-  uint64_t h = (seed + 1) * 0x9E3779B97F4A7C15ull ^ size;
-  for (; size >= 8; p += 8, size -= 8) {
-    uint64_t word;
-    std::memcpy(&word, p, 8);
-    h = (h ^ LowerWord(word)) * 0xBF58476D1CE4E5B9ull;
-    h ^= h >> 31;
-  }
-  uint64_t tail = 0;
-  if (size >= 4) {  // two loads that may overlap cover 4 to 7 bytes
-    uint32_t first, last;
-    std::memcpy(&first, p, 4);
-    std::memcpy(&last, p + size - 4, 4);
-    tail = static_cast<uint64_t>(first) << 32 | last;
-  } else {
-    for (size_t i = 0; i < size; ++i) tail = tail << 8 | p[i];
-  }
-  return Mix(h ^ LowerWord(tail));
-}
-uint64_t FoldedHash(std::u16string_view text, uint64_t seed) {
-  uint64_t h = (seed + 1) * 0x9E3779B97F4A7C15ull ^ text.size();
-  for (char16_t u : text) h = (h ^ (u >= u'A' && u <= u'Z' ? u + 32u : u)) * 0x100000001B3ull;
-  return Mix(h);
-}
-
-bool HasLoneLead(std::string_view text) {
-  for (size_t i = 0; i < text.size();) {
-    const size_t n = GbkCharLength(text, i);
-    if (n == 1 && IsGbkLeadByte(static_cast<uint8_t>(text[i]))) return true;
-    i += n;
-  }
-  return false;
-}
-
-template <typename Char>
-bool FoldedEqual(std::basic_string_view<Char> a, std::basic_string_view<Char> b) {
-  if (a == b) return true;  // the usual case: the same bytes
-  size_t i = 0, j = 0;
-  while (i < a.size() && j < b.size()) {
-    const size_t n = CharLength(a, i), m = CharLength(b, j);
-    if (FoldedCode(a, i, n) != FoldedCode(b, j, m)) return false;
-    i += n;
-    j += m;
-  }
-  return i == a.size() && j == b.size();
-}
 
 size_t SlotCount(size_t items) {
   size_t n = 16;
@@ -152,6 +70,7 @@ size_t LineCount(std::u16string_view text) {
 // Position of the first CR, LF, '=' or NUL at or after `i`, or the size.
 // Eight bytes a step: a word with none of them is skipped whole.
 size_t NextLayoutByte(std::string_view text, size_t i) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
   const auto has = [](uint64_t word, unsigned char b) {
     const uint64_t x = word ^ (kOnes * b);
     return (x - kOnes) & ~x & kHigh;
