@@ -30,14 +30,17 @@ const std::vector<uint16_t>& Encoder() {
 
 void ReplaceLoneLeadBytes(char* data, size_t size) {
   auto* p = reinterpret_cast<unsigned char*>(data);
-  for (size_t i = 0; i < size; ++i) {
+  size_t i = 0;
+  for (; i + 1 < size; ++i) {
     if (p[i] < 0x81 || p[i] == 0xFF) continue;
-    if (i + 1 < size && IsGbkSecondByte(p[i + 1])) {
+    if (IsGbkSecondByte(p[i + 1])) {
       ++i;  // a pair
     } else {
       p[i] = '?';
     }
   }
+  // A lead byte that starts the last character has nothing after it.
+  if (i + 1 == size && IsGbkLeadByte(p[i])) p[i] = '?';
 }
 
 char16_t GbkCharToUnit(std::string_view character) {

@@ -92,7 +92,10 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"lead_becomes_question_mark", "[a]\nj=x\xB9\n", "a", "j", "x?"},
         ReadCase{"lead_before_equals", "[a]\nj\xB9=v\n", "a", "j?", "v"},
         ReadCase{"lead_before_blank_in_header", "[a\xB9 ]\nk=v\n", "a?", "k", "v"},
-        ReadCase{"euro_and_f8f5", "[a]\nk=\x80\xFF\n", "a", "k", "\x80\xFF"}));
+        ReadCase{"euro_and_f8f5", "[a]\nk=\x80\xFF\n", "a", "k", "\x80\xFF"},
+        ReadCase{"lead_at_the_end_of_the_file", "[a]\nk=x\xB9", "a", "k", "x?"},
+        ReadCase{"pair_at_the_end_of_the_file", "[a]\nk=x\xB9\xD8", "a", "k", "x\xB9\xD8"},
+        ReadCase{"two_leads_at_the_end_make_a_pair", "[a]\nk=\xB9\xB9\xB9", "a", "k", "\xB9\xB9?"}));
 
 TEST(DescriptionFileTest, ValuesAreCutAtExactly20479Bytes) {
   const std::string file = "[a]\nk=" + std::string(30000, 'x') + "\nq=\"" + std::string(30000, 'y') + "\"\n";
