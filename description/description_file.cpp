@@ -283,6 +283,33 @@ void DescriptionFile::BuildIndex(std::basic_string_view<Char> text) {
 }
 
 template <typename Char>
+uint32_t DescriptionFile::FindSection(std::basic_string_view<Char> text, std::string_view sectionName) const {
+  // Readers ask for one section many times over.
+  if (lastSectionName && sectionName == *lastSectionName) return lastSection;
+  lastSectionName = std::string(sectionName);
+  lastSection = kNone;
+  std::basic_string<Char> converted;
+  std::basic_string_view<Char> name;
+  if constexpr (std::is_same_v<Char, char>) {
+    name = sectionName;
+  } else {
+    converted = AnsiToWide(sectionName);
+    name = converted;
+  }
+  const uint64_t hash = FoldedHash(name, 0);
+  const size_t mask = sectionSlots.size() - 1;
+  for (size_t slot = hash & mask; sectionSlots[slot] != 0; slot = (slot + 1) & mask) {
+    const uint64_t held = sectionSlots[slot];
+    const Span found = sections[SlotIndex(held)].name;
+    if (SameTag(held, hash) && FoldedEqual(text.substr(found.offset, found.length), name)) {
+      lastSection = SlotIndex(held);
+      break;
+    }
+  }
+  return lastSection;
+}
+
+template <typename Char>
 const DescriptionFile::Entry* DescriptionFile::Find(std::basic_string_view<Char> text,
                                                     std::string_view sectionName,
                                                     std::string_view keyName) const {
@@ -297,29 +324,9 @@ const DescriptionFile::Entry* DescriptionFile::Find(std::basic_string_view<Char>
   }
   const auto view = [&](Span s) { return text.substr(s.offset, s.length); };
 
-  // Readers ask for one section many times over.
-  if (!lastSectionName || sectionName != *lastSectionName) {
-    lastSectionName = std::string(sectionName);
-    lastSection = kNone;
-    std::basic_string<Char> sectionQuery;
-    if constexpr (std::is_same_v<Char, char>) {
-      sectionQuery = sectionName;
-    } else {
-      sectionQuery = AnsiToWide(sectionName);
-    }
-    const std::basic_string_view<Char> sectionView = sectionQuery;
-    const uint64_t hash = FoldedHash(sectionView, 0);
-    const size_t mask = sectionSlots.size() - 1;
-    for (size_t slot = hash & mask; sectionSlots[slot] != 0; slot = (slot + 1) & mask) {
-      const uint64_t held = sectionSlots[slot];
-      if (SameTag(held, hash) && FoldedEqual(view(sections[SlotIndex(held)].name), sectionView)) {
-        lastSection = SlotIndex(held);
-        break;
-      }
-    }
-  }
-  if (lastSection == kNone) return nullptr;
-  const Section& section = sections[lastSection];
+  const uint32_t sectionIndex = FindSection(text, sectionName);
+  if (sectionIndex == kNone) return nullptr;
+  const Section& section = sections[sectionIndex];
   const uint32_t end = section.firstEntry + section.entryCount;
 
   // Readers ask for keys in about the order the file lists them: try the
@@ -330,7 +337,7 @@ const DescriptionFile::Entry* DescriptionFile::Find(std::basic_string_view<Char>
       return &entries[e];
     }
   }
-  const uint64_t high = FoldedHash(keyView, lastSection + 1) >> 32;
+  const uint64_t high = FoldedHash(keyView, sectionIndex + 1) >> 32;
   for (auto it = std::lower_bound(entryIndex.begin(), entryIndex.end(), high << 32);
        it != entryIndex.end() && *it >> 32 == high; ++it) {
     const auto e = static_cast<uint32_t>(*it);
@@ -450,8 +457,10 @@ std::vector<DescriptionFile::SectionView> DescriptionFile::Sections() const {
 
 std::optional<uint32_t> DescriptionFile::LineOf(std::string_view section, std::string_view key) const {
   if (const Entry* entry = FindEntry(section, key)) return entry->line;
-  FindEntry(section, "");  // leaves the section it found in lastSection
-  if (lastSection != kNone && lastSection != 0) return sections[lastSection].line;
+  const uint32_t index = encoding == Encoding::kGbk ? FindSection(gbk, section)
+                                                    : FindSection(std::u16string_view(units), section);
+  // Index 0 holds the entries before the first header, which has no line.
+  if (index != kNone && index != 0) return sections[index].line;
   return std::nullopt;
 }
 

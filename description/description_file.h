@@ -85,6 +85,9 @@ class DescriptionFile {
   void Parse(std::basic_string_view<Char> text);
   template <typename Char>
   void BuildIndex(std::basic_string_view<Char> text);
+  // The index of the first section of that name (kNone if none).
+  template <typename Char>
+  uint32_t FindSection(std::basic_string_view<Char> text, std::string_view section) const;
   template <typename Char>
   const Entry* Find(std::basic_string_view<Char> text, std::string_view section,
                     std::string_view key) const;

@@ -290,3 +290,15 @@ TEST(DescriptionFileBadInputTest, ALeadByteCutAtTheLimitDecodesAsAQuestionMark) 
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DescriptionFileTest, LineOfNamesTheEntryElseItsSection) {
+  const DescriptionFile d = DescriptionFile::FromBytes("x=0\n[a]\nk=v\n\n[b]\n");
+  EXPECT_EQ(d.LineOf("a", "k"), 3u);
+  EXPECT_EQ(d.LineOf("b", "k"), 5u);
+  EXPECT_EQ(d.LineOf("c", "k"), std::nullopt);
+  EXPECT_EQ(d.LineOf("", "y"), std::nullopt);  // no header line before the first section
+}
+
+}  // namespace
