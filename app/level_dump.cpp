@@ -15,7 +15,6 @@ std::u16string Name(const NameTable& table, int32_t id) {
 }
 
 std::u16string Wide(std::string_view ascii) { return std::u16string(ascii.begin(), ascii.end()); }
-std::u16string Decimal(int64_t n) { return Wide(std::to_string(n)); }
 std::string Hex32(uint32_t v) {
   char b[11];
   std::snprintf(b, sizeof b, "0x%08X", v);
@@ -62,7 +61,7 @@ std::u16string Names(const uint8_t (&cards)[kCardFlagCount], uint8_t mark) {
   for (int id = 0; id < kCardFlagCount; ++id) {
     if (cards[id] != mark) continue;
     if (!out.empty()) out += u", ";
-    out += Name(PlantNames, id) + u" (" + Decimal(id) + u")";
+    out += Name(PlantNames, id) + u" (" + DecimalText(id) + u")";
   }
   return out.empty() ? u"-" : out;
 }
@@ -89,7 +88,7 @@ std::u16string DumpText(const CompiledLevel& level) {
   const auto line = [&](std::u16string_view label, std::u16string_view value) {
     out += std::u16string(label) + u": " + std::u16string(value) + u"\n";
   };
-  line(u"time stamp", Decimal(level.timeStamp) + u" (" + Wide(UtcDate(level.timeStamp)) + u")");
+  line(u"time stamp", DecimalText(level.timeStamp) + u" (" + Wide(UtcDate(level.timeStamp)) + u")");
   line(u"checksum", Wide(Hex32(level.storedChecksum)) +
                         (level.ChecksumValid() ? u" (valid)" : u" (INVALID, expected " + Wide(Hex32(level.computedChecksum)) + u")"));
   line(u"level name", level.levelName);
@@ -102,36 +101,36 @@ std::u16string DumpText(const CompiledLevel& level) {
     if (b.id == kBasicInfoBlock && r.basicInfo) {
       const BasicInfoRecord& x = *r.basicInfo;
       out += u"block 0, basic information (56 bytes)\n";
-      line(u"  scene", Name(SceneNames, x.sceneId) + u" (" + Decimal(x.sceneId) + u")");
-      line(u"  difficulty", Name(DifficultyNames, x.difficultyId) + u" (" + Decimal(x.difficultyId) + u")");
-      line(u"  selected route", Decimal(x.selectedRoute) + (x.selectedRoute == 0 ? u" (导向蓟线)" : u""));
+      line(u"  scene", Name(SceneNames, x.sceneId) + u" (" + DecimalText(x.sceneId) + u")");
+      line(u"  difficulty", Name(DifficultyNames, x.difficultyId) + u" (" + DecimalText(x.difficultyId) + u")");
+      line(u"  selected route", DecimalText(x.selectedRoute) + (x.selectedRoute == 0 ? u" (导向蓟线)" : u""));
       line(u"  slot void, cart void, sun void, bonus void",
-           Decimal(x.slotVoid) + u", " + Decimal(x.cartVoid) + u", " + Decimal(x.sunVoid) + u", " + Decimal(x.bonusVoid));
-      line(u"  wave count", Decimal(x.waveCount));
+           DecimalText(x.slotVoid) + u", " + DecimalText(x.cartVoid) + u", " + DecimalText(x.sunVoid) + u", " + DecimalText(x.bonusVoid));
+      line(u"  wave count", DecimalText(x.waveCount));
       line(u"  slot, sun, cart, passive, active bonus",
-           Decimal(x.slotBonus) + u", " + Decimal(x.sunBonus) + u", " + Decimal(x.cartBonus) + u", " +
-               Decimal(x.passiveBonus) + u", " + Decimal(x.activeBonus));
-      line(u"  starting sun", Decimal(x.startingSun));
+           DecimalText(x.slotBonus) + u", " + DecimalText(x.sunBonus) + u", " + DecimalText(x.cartBonus) + u", " +
+               DecimalText(x.passiveBonus) + u", " + DecimalText(x.activeBonus));
+      line(u"  starting sun", DecimalText(x.startingSun));
     } else if (b.id == kWaveListBlock && r.waveList) {
-      out += u"block 1, wave list (" + Decimal(static_cast<int64_t>(r.waveList->size())) + u" entries)\n";
+      out += u"block 1, wave list (" + DecimalText(static_cast<int64_t>(r.waveList->size())) + u" entries)\n";
       int wave = 1;
       std::u16string zombies;
       for (const WaveEntry& e : *r.waveList) {
         if (e.zombieId == kEndOfWave) {
-          line(u"  wave " + Decimal(wave++), zombies.empty() ? u"-" : zombies);
+          line(u"  wave " + DecimalText(wave++), zombies.empty() ? u"-" : zombies);
           zombies.clear();
         } else if (e.zombieId == kEndOfList) {
           out += u"  end of list\n";
         } else {
           if (!zombies.empty()) zombies += u", ";
-          zombies += Name(ZombieNames, e.zombieId) + u" row " + (e.row == -1 ? u"-" : Decimal(e.row));
+          zombies += Name(ZombieNames, e.zombieId) + u" row " + (e.row == -1 ? u"-" : DecimalText(e.row));
         }
       }
     } else if (b.id == kCardInfoBlock && r.cardInfo) {
       const CardInfoRecord& c = *r.cardInfo;
       out += u"block 2, card information (152 bytes)\n";
-      line(u"  slot count", Decimal(c.slotCount));
-      line(u"  no card selection, no zombie preview", Decimal(c.noCardSelection) + u", " + Decimal(c.noZombiePreview));
+      line(u"  slot count", DecimalText(c.slotCount));
+      line(u"  no card selection, no zombie preview", DecimalText(c.noCardSelection) + u", " + DecimalText(c.noZombiePreview));
       std::u16string slots;
       for (int i = 0; i < kSlotCardCount; ++i)
         slots += (i ? u", " : u"") + (c.slotCards[i] == -1 ? std::u16string(u"-") : Name(PlantNames, c.slotCards[i]));
@@ -140,7 +139,7 @@ std::u16string DumpText(const CompiledLevel& level) {
       line(u"  not owned", Names(c.ownedCards, 0));
       line(u"  forced", Names(c.forcedCards, 1));
     } else {
-      out += u"block " + Decimal(b.id) + u" (" + Decimal(static_cast<int64_t>(b.bytes.size())) + u" bytes, not decoded)\n";
+      out += u"block " + DecimalText(b.id) + u" (" + DecimalText(static_cast<int64_t>(b.bytes.size())) + u" bytes, not decoded)\n";
     }
   }
   return out;

@@ -74,13 +74,9 @@ class Command {
   }
   int Fault(const std::string& file, std::optional<uint32_t> line, std::u16string_view message) {
     std::u16string where = Bytes(file) + u":";
-    if (line) where += Number(*line) + u":";
+    if (line) where += DecimalText(*line) + u":";
     io.err += Text(where + u" " + std::u16string(message) + u"\n");
     return kExitFault;
-  }
-  static std::u16string Number(int64_t n) {
-    const std::string d = std::to_string(n);
-    return std::u16string(d.begin(), d.end());
   }
 
   // FILE, then options; each option in `withValue` takes the next argument.
@@ -140,8 +136,9 @@ class Command {
         return Usage((p->timestamp ? u"--timestamp" : u"SOURCE_DATE_EPOCH") + std::u16string(u" is not a number of seconds"));
       clock = [s = *seconds] { return s; };
     }
-    if (!ReadRegularFile(p->file)) return Fault(p->file, std::nullopt, u"无法读取这个文件");
-    const DescriptionFile file = DescriptionFile::Open(p->file);
+    auto bytes = ReadRegularFile(p->file);
+    if (!bytes) return Fault(p->file, std::nullopt, u"无法读取这个文件");
+    const DescriptionFile file = DescriptionFile::FromBytes(std::move(*bytes));
     ConversionRun run;
     if (const auto failure = ReadDescription(file, run)) {
       std::string_view message = failure->message;
@@ -167,7 +164,7 @@ class Command {
     const std::string_view view = bytes->View();
     auto result = ReadCompiledLevel(std::vector<uint8_t>(view.begin(), view.end()));
     if (auto* error = std::get_if<LevelReadError>(&result)) {
-      Fault(path, std::nullopt, error->message + u"（字节 " + Number(static_cast<int64_t>(error->offset)) + u"）");
+      Fault(path, std::nullopt, error->message + u"（字节 " + DecimalText(static_cast<int64_t>(error->offset)) + u"）");
       return std::nullopt;
     }
     return std::get<CompiledLevel>(std::move(result));
@@ -203,14 +200,15 @@ class Command {
   int Lint(const std::vector<std::string>& rest) {
     const auto p = Parse(rest, false, false, false);
     if (!p) return kExitUsage;
-    if (!ReadRegularFile(p->file)) return Fault(p->file, std::nullopt, u"无法读取这个文件");
-    const auto findings = LintDescription(DescriptionFile::Open(p->file));
+    auto bytes = ReadRegularFile(p->file);
+    if (!bytes) return Fault(p->file, std::nullopt, u"无法读取这个文件");
+    const auto findings = LintDescription(DescriptionFile::FromBytes(std::move(*bytes)));
     for (const LintFinding& f : findings) {
       std::u16string where = Bytes(p->file) + u":";
-      if (f.line) where += Number(f.line) + u":";
+      if (f.line) where += DecimalText(f.line) + u":";
       io.err += Text(where + u" " + f.message + u"\n");
     }
-    io.out += Text(Number(static_cast<int64_t>(findings.size())) + u" 处发现\n");
+    io.out += Text(DecimalText(static_cast<int64_t>(findings.size())) + u" 处发现\n");
     return findings.empty() ? kExitOk : kExitFault;
   }
 

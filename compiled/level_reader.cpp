@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "compiled/level_checksum.h"
+#include "description/unicode.h"
 
 namespace {
 
@@ -59,11 +60,6 @@ class Reader {
   size_t at = 0;
 };
 
-std::u16string Decimal(int64_t n) {
-  const std::string digits = std::to_string(n);
-  return std::u16string(digits.begin(), digits.end());
-}
-
 }  // namespace
 
 const CompiledBlock* CompiledLevel::Block(BlockId id) const {
@@ -95,7 +91,7 @@ std::variant<CompiledLevel, LevelReadError> ReadCompiledLevel(const std::vector<
     const auto id = static_cast<BlockId>(texts.U32());
     const auto size = static_cast<int32_t>(texts.U32());
     if (size < 0 || !texts.Has(static_cast<size_t>(size)))
-      return fail(u"数据块 " + Decimal(id) + u" 的大小 " + Decimal(size) + u" 超出了文件", start);
+      return fail(u"数据块 " + DecimalText(id) + u" 的大小 " + DecimalText(size) + u" 超出了文件", start);
     CompiledBlock block{id, std::vector<uint8_t>(file.begin() + static_cast<std::ptrdiff_t>(texts.Offset()),
                                                  file.begin() + static_cast<std::ptrdiff_t>(texts.Offset()) + size)};
     texts.Skip(static_cast<size_t>(size));

@@ -27,11 +27,6 @@ bool FitsGbk(std::u16string_view text) {
 
 std::u16string Wide(std::string_view gbk) { return AnsiToWide(gbk); }
 
-std::u16string Decimal(int64_t n) {
-  const std::string d = std::to_string(n);
-  return std::u16string(d.begin(), d.end());
-}
-
 class Writer {
  public:
   void Section(std::string_view name) {
@@ -95,13 +90,13 @@ std::variant<WrittenDescription, std::u16string> WriteDescription(const Compiled
       {keys::kSlotBonus, b.slotBonus},       {keys::kSunBonus, b.sunBonus},       {keys::kCartBonus, b.cartBonus},
       {keys::kPassiveBonus, b.passiveBonus}, {keys::kActiveBonus, b.activeBonus}, {keys::kStartingSun, b.startingSun}};
   for (const auto& [key, value] : numbers)
-    if (value != 0) w.Entry(key, Decimal(value));
+    if (value != 0) w.Entry(key, DecimalText(value));
 
   const auto waves = SplitWaves(*records.waveList);
   if (!waves || static_cast<int64_t>(waves->size()) != std::max<int64_t>(0, b.waveCount))
     return u"波数信息数据块与关卡总波数不符";
   w.Section(keys::kWaveInformation);
-  if (b.waveCount != 0) w.Entry(keys::kWaveCount, Decimal(b.waveCount));
+  if (b.waveCount != 0) w.Entry(keys::kWaveCount, DecimalText(b.waveCount));
   for (size_t wave = 0; wave < waves->size(); ++wave) {
     for (size_t n = 0; n < (*waves)[wave].size(); ++n) {
       const WaveEntry& e = (*waves)[wave][n];
@@ -109,14 +104,14 @@ std::variant<WrittenDescription, std::u16string> WriteDescription(const Compiled
       if (name.empty() || e.reserved != 0) return u"波数信息中有未知的僵尸编号";
       const std::u16string prefix = Wide(WaveZombieKey(static_cast<int32_t>(wave + 1), static_cast<int32_t>(n + 1)));
       w.Entry(prefix + Wide(keys::kTypeSuffix), Wide(name));
-      if (e.row != -1) w.Entry(prefix + Wide(keys::kRowSuffix), Decimal(e.row));
+      if (e.row != -1) w.Entry(prefix + Wide(keys::kRowSuffix), DecimalText(e.row));
     }
   }
 
   const CardInfoRecord& c = *records.cardInfo;
   if (!yesNo(c.noCardSelection) || !yesNo(c.noZombiePreview)) return u"卡片信息中的开关不是 0 或 1";
   w.Section(keys::kCardInformation);
-  if (c.slotCount != 4) w.Entry(keys::kSlotCount, Decimal(c.slotCount));
+  if (c.slotCount != 4) w.Entry(keys::kSlotCount, DecimalText(c.slotCount));
   if (c.noCardSelection == 0) w.Entry(keys::kNoCardSelection, Wide(keys::kNo));
   if (c.noZombiePreview == 0) w.Entry(keys::kNoZombiePreview, Wide(keys::kNo));
   int lastSlot = -1;

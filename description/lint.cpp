@@ -13,10 +13,6 @@
 namespace {
 
 std::u16string W(std::string_view gbk) { return AnsiToWide(gbk); }
-std::u16string Decimal(int64_t n) {
-  const std::string d = std::to_string(n);
-  return std::u16string(d.begin(), d.end());
-}
 
 std::u16string Folded(std::u16string_view text) {
   std::u16string out(text);
@@ -157,7 +153,7 @@ class Linter {
     for (const auto& entry : section.entries) {
       const std::u16string folded = Folded(W(entry.key));
       if (const auto it = seen.find(folded); it != seen.end()) {
-        Report(entry.line, u"键“" + W(entry.key) + u"”在第 " + Decimal(it->second) + u" 行已经出现；只有第一次的值有效");
+        Report(entry.line, u"键“" + W(entry.key) + u"”在第 " + DecimalText(it->second) + u" 行已经出现；只有第一次的值有效");
         continue;
       }
       seen.emplace(folded, entry.line);
@@ -232,7 +228,7 @@ class Linter {
     const auto items = Items(entry.value);
     for (size_t i = 0; i < items.size() && i < 8; ++i)
       if (!items[i].empty() && LookupId(PlantNames, items[i]) < 0)
-        Report(entry.line, u"“" + W(items[i]) + u"”不是植物名，卡槽 " + Decimal(static_cast<int64_t>(i + 1)) + u" 保持为空" +
+        Report(entry.line, u"“" + W(items[i]) + u"”不是植物名，卡槽 " + DecimalText(static_cast<int64_t>(i + 1)) + u" 保持为空" +
                                (items[i].find("\xA3\xAC") != std::string::npos ? u"（分隔符要用英文逗号 ,）" : u""));
     if (items.size() > 8) Report(entry.line, u"卡槽只有 8 个，第 9 项起被忽略：" + Join(items, 8));
   }
@@ -263,11 +259,11 @@ class Linter {
     }
     for (const auto& k : waveKeys) {
       const int64_t g = gap.count(k.key.wave) ? gap[k.key.wave] : 1;
-      const std::u16string where = u"第 " + Decimal(k.key.wave) + u" 波第 " + Decimal(k.key.zombie) + u" 个僵尸";
+      const std::u16string where = u"第 " + DecimalText(k.key.wave) + u" 波第 " + DecimalText(k.key.zombie) + u" 个僵尸";
       if (k.key.wave > waveCount) {
-        Report(k.line, where + u"在关卡总波数（" + Decimal(waveCount) + u"）之外，不会被读取");
+        Report(k.line, where + u"在关卡总波数（" + DecimalText(waveCount) + u"）之外，不会被读取");
       } else if (k.key.zombie > g) {
-        Report(k.line, where + u"排在空缺（第 " + Decimal(g) + u" 个僵尸没有类型）之后，不会被读取");
+        Report(k.line, where + u"排在空缺（第 " + DecimalText(g) + u" 个僵尸没有类型）之后，不会被读取");
       } else if (!k.key.isType && k.key.zombie == g) {
         Report(k.line, where + u"只有行数、没有类型，这一行被忽略");
       } else if (k.key.isType && !k.value.empty() && LookupId(ZombieNames, k.value) < 0) {

@@ -115,3 +115,8 @@ std::string EncodeUtf8(std::u16string_view text) {
   }
   return out;
 }
+
+std::u16string DecimalText(int64_t n) {
+  const std::string digits = std::to_string(n);
+  return std::u16string(digits.begin(), digits.end());
+}

@@ -1,6 +1,7 @@
 // UTF-8 and UTF-16 conversions for description files and the console.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,3 +17,6 @@ std::u16string DecodeUtf8Lenient(std::string_view bytes);
 
 // UTF-16 (pairs combined) to UTF-8; a lone surrogate becomes U+FFFD.
 std::string EncodeUtf8(std::u16string_view text);
+
+// The decimal digits of a number, as UTF-16 text.
+std::u16string DecimalText(int64_t n);
