@@ -1,5 +1,7 @@
 #include "description/cp936.h"
 
+#include <bit>
+#include <cstring>
 #include <vector>
 
 #include "description/cp936_table.h"
@@ -28,19 +30,74 @@ const std::vector<uint16_t>& Encoder() {
 
 }  // namespace
 
+namespace {
+
+constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull, kLow7 = ~kHigh;
+
+// Flags of eight bytes, one high bit each, as eight bits (bit j: byte j).
+uint64_t Gather(uint64_t flags) { return ((flags >> 7) * 0x0102040810204080ull) >> 56; }
+
+struct ByteClasses {
+  uint64_t leads;   // 0x81 to 0xFE
+  uint64_t enders;  // no pair continues with it: below 0x40, 0x7F, 0xFF
+};
+
+// The classes of 64 bytes, one bit per byte.
+ByteClasses Classify(const unsigned char* p) {
+  ByteClasses c{0, 0};
+  for (int k = 0; k < 8; ++k) {
+    uint64_t w;
+    std::memcpy(&w, p + 8 * k, 8);
+    if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
+    const uint64_t low = w & kLow7;
+    const uint64_t ones7F = (low + kOnes) & kHigh;             // 0x7F, 0xFF
+    const uint64_t is80 = ~(low + kLow7) & w & kHigh;          // 0x80
+    const uint64_t below40 = ~(w | w << 1) & kHigh;
+    c.leads |= Gather(w & kHigh & ~(ones7F | is80)) << (8 * k);
+    c.enders |= Gather(below40 | ones7F) << (8 * k);
+  }
+  return c;
+}
+
+constexpr uint64_t kOddBits = 0xAAAAAAAAAAAAAAAAull;
+
+}  // namespace
+
+// Reading character by character, only the lead bytes change what follows:
+// every other byte leaves the walk at a character start. So a lead byte
+// starts a character exactly when an even number of lead bytes stand right
+// before it, and it is alone when the byte after it cannot continue a pair
+// (or there is none). 64 bytes a step, without branches but for the rare
+// lone byte.
 void ReplaceLoneLeadBytes(char* data, size_t size) {
   auto* p = reinterpret_cast<unsigned char*>(data);
+  uint64_t carriedOdd = 0;  // the run of lead bytes going on has odd length so far
   size_t i = 0;
-  for (; i + 1 < size; ++i) {
-    if (p[i] < 0x81 || p[i] == 0xFF) continue;
-    if (IsGbkSecondByte(p[i + 1])) {
-      ++i;  // a pair
+  for (; i + 65 <= size; i += 64) {
+    const ByteClasses c = Classify(p + i);
+    const uint64_t leads = c.leads;
+    const uint64_t nextIsEnder = c.enders >> 1 | static_cast<uint64_t>(!IsGbkSecondByte(p[i + 64])) << 63;
+    // The runs of lead bytes whose first byte here has an odd offset: its
+    // place, or for a run carried over from the last block, its place in
+    // that run. Adding a run's first bit carries through the run and clears it.
+    const uint64_t firsts = leads & ~(leads << 1);
+    const uint64_t oddFirsts = (firsts & kOddBits) | (firsts & carriedOdd);
+    const uint64_t oddRuns = leads & ~(leads + oddFirsts);
+    const uint64_t starts = leads & ~(kOddBits ^ oddRuns);  // lead bytes that start a character
+    for (uint64_t lone = starts & nextIsEnder; lone; lone &= lone - 1)
+      p[i + static_cast<size_t>(std::countr_zero(lone))] = '?';
+    carriedOdd = starts >> 63;
+  }
+  for (; i < size; ++i) {
+    if (!IsGbkLeadByte(p[i])) {
+      carriedOdd = 0;
+    } else if (carriedOdd) {
+      carriedOdd = 0;  // the second byte of a pair
     } else {
-      p[i] = '?';
+      carriedOdd = 1;
+      if (i + 1 == size || !IsGbkSecondByte(p[i + 1])) p[i] = '?';
     }
   }
-  // A lead byte that starts the last character has nothing after it.
-  if (i + 1 == size && IsGbkLeadByte(p[i])) p[i] = '?';
 }
 
 char16_t GbkCharToUnit(std::string_view character) {

@@ -25,6 +25,35 @@ TEST(Cp936Test, LeadByteWithoutValidSecondByteIsAQuestionMark) {
   EXPECT_EQ(AnsiToWide("\xB9\xFF"), u"?\uF8F5");
 }
 
+// The repair reads the text as the character walk does; it only skips ahead
+// faster. Bytes drawn from the ones that decide pairs, at every alignment.
+TEST(Cp936Test, LoneLeadRepairAgreesWithTheCharacterWalk) {
+  const auto walk = [](std::string text) {
+    for (size_t i = 0; i < text.size(); i += GbkCharLength(text, i))
+      if (GbkCharLength(text, i) == 1 && IsGbkLeadByte(static_cast<uint8_t>(text[i]))) text[i] = '?';
+    return text;
+  };
+  const unsigned char alphabet[] = {0x81, 0xB9, 0xFE, 0x40, 0x41, 0x7E, 0x7F, 0x80, 0xFF, 0x3F, '=', '\n', 0};
+  uint32_t state = 12345;
+  for (int round = 0; round < 20000; ++round) {
+    state = state * 1103515245u + 12345u;
+    std::string text(state % 200, '\0');
+    for (char& c : text) {
+      state = state * 1103515245u + 12345u;
+      c = static_cast<char>(alphabet[(state >> 16) % sizeof alphabet]);
+    }
+    std::string repaired = text;
+    ReplaceLoneLeadBytes(repaired.data(), repaired.size());
+    ASSERT_EQ(repaired, walk(text)) << testing::PrintToString(text);
+  }
+  std::string longRun(100000, '\xB9');  // one run of lead bytes, odd at the end
+  longRun += "\xB9=";
+  std::string repaired = longRun;
+  ReplaceLoneLeadBytes(repaired.data(), repaired.size());
+  EXPECT_EQ(repaired, walk(longRun));
+  EXPECT_EQ(repaired[100000], '?');
+}
+
 TEST(Cp936Test, EncodesBackAndMarksWhatCodePage936Lacks) {
   EXPECT_EQ(WideToAnsi(u"关卡名"), "\xB9\xD8\xBF\xA8\xC3\xFB");
   EXPECT_EQ(WideToAnsi(u"\u20AC\uF8F5"), "\x80\xFF");

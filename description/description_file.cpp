@@ -30,27 +30,9 @@ bool IsBlank(Char c) {
 inline size_t CharLength(std::string_view text, size_t i) { return GbkCharLength(text, i); }
 inline size_t CharLength(std::u16string_view, size_t) { return 1; }
 
-size_t SlotCount(size_t items) {
-  size_t n = 16;
-  while (n < items * 2) n *= 2;
-  return n;
-}
-
 uint64_t Slot(uint64_t hash, size_t index) { return (hash & 0xFFFFFFFF00000000ull) | (index + 1); }
 bool SameTag(uint64_t slot, uint64_t hash) { return (slot ^ hash) >> 32 == 0; }
 uint32_t SlotIndex(uint64_t slot) { return static_cast<uint32_t>(slot) - 1; }
-
-// Stable radix sort on bits 32 to 63.
-void SortByHighHalf(std::vector<uint64_t>& items) {
-  std::vector<uint64_t> other(items.size());
-  for (int shift = 32; shift < 64; shift += 8) {
-    size_t counts[257] = {};
-    for (uint64_t v : items) ++counts[((v >> shift) & 0xFF) + 1];
-    for (int b = 0; b < 256; ++b) counts[b + 1] += counts[b];
-    for (uint64_t v : items) other[counts[(v >> shift) & 0xFF]++] = v;
-    items.swap(other);
-  }
-}
 
 // An upper bound of the entries, so that their array is allocated once.
 size_t LineCount(std::string_view text) {
@@ -65,6 +47,17 @@ size_t LineCount(std::string_view text) {
 }
 size_t LineCount(std::u16string_view text) {
   return static_cast<size_t>(std::count(text.begin(), text.end(), u'\n')) + 1;
+}
+
+// Line ends in [from, to); a CR before an LF is part of that line end.
+template <typename Char>
+uint32_t LineEnds(std::basic_string_view<Char> text, size_t from, size_t to) {
+  uint32_t ends = 0;
+  for (size_t k = from; k < to; ++k) {
+    if (text[k] == Char('\n') || (text[k] == Char('\r') && (k + 1 == text.size() || text[k + 1] != Char('\n'))))
+      ++ends;
+  }
+  return ends;
 }
 
 // Position of the first CR, LF, '=' or NUL at or after `i`, or the size.
@@ -174,10 +167,12 @@ void DescriptionFile::Parse(std::basic_string_view<Char> text) {
   const auto span = [](size_t begin, size_t end) {
     return Span{static_cast<uint32_t>(begin), static_cast<uint32_t>(end - begin)};
   };
-  sections.push_back(Section{Span{}, 0, 0, 0, false});  // entries before the first header
+  AddSection(text, Span{}, 0);  // the entries before the first header
   uint32_t line = 1;
   const size_t n = text.size();
-  entries.reserve(LineCount(text));
+  const size_t lines = LineCount(text);
+  entries.reserve(lines);
+  entryFlags.reserve(lines);
   constexpr size_t kAbsent = std::basic_string_view<Char>::npos;
   for (size_t i = 0; i < n;) {
     // One pass finds the line's end, its first '=' and the first NUL on either side.
@@ -207,8 +202,7 @@ void DescriptionFile::Parse(std::basic_string_view<Char> text) {
         size_t nameBegin = begin + 1, nameEnd = close;
         Trim(text, nameBegin, nameEnd);
         nameEnd = CutAtNul(text, nameBegin, nameEnd);
-        sections.push_back(Section{span(nameBegin, nameEnd), line,
-                                   static_cast<uint32_t>(entries.size()), 0, false});
+        AddSection(text, span(nameBegin, nameEnd), line);
       } else {
         if (equals == kAbsent) equals = end;
         // Blanks are trimmed off the whole name or value; a NUL then ends it,
@@ -224,9 +218,15 @@ void DescriptionFile::Parse(std::basic_string_view<Char> text) {
           ++valueBegin;
           --valueEnd;
         }
-        entries.push_back(Entry{span(keyBegin, keyEnd), span(valueBegin, valueEnd), line});
+        Section& section = sections.back();
+        // Hashed while the key is at hand; a shadowed section is never searched.
+        const uint32_t tag = section.shadowed ? 0
+                                              : static_cast<uint32_t>(
+                                                    FoldedHash(text.substr(keyBegin, keyEnd - keyBegin),
+                                                               sections.size()) >> 32);
+        entries.push_back(Entry{span(keyBegin, keyEnd), span(valueBegin, valueEnd), tag});
         entryFlags.push_back(equals < end ? kHasEquals : 0);
-        ++sections.back().entryCount;
+        ++section.entryCount;
       }
     }
 
@@ -237,55 +237,85 @@ void DescriptionFile::Parse(std::basic_string_view<Char> text) {
 }
 
 template <typename Char>
-void DescriptionFile::BuildIndex(std::basic_string_view<Char> text) {
+void DescriptionFile::AddSection(std::basic_string_view<Char> text, Span name, uint32_t line) {
   const auto view = [&](Span s) { return text.substr(s.offset, s.length); };
-  sectionSlots.assign(SlotCount(sections.size()), 0);
-  const size_t sectionMask = sectionSlots.size() - 1;
-  size_t visibleEntries = 0;
-  for (size_t s = 0; s < sections.size(); ++s) {
-    const auto name = view(sections[s].name);
-    const uint64_t hash = FoldedHash(name, 0);
-    for (size_t slot = hash & sectionMask;; slot = (slot + 1) & sectionMask) {
-      const uint64_t held = sectionSlots[slot];
-      if (held == 0) {
-        sectionSlots[slot] = Slot(hash, s);
-        visibleEntries += sections[s].entryCount;
-        break;
-      }
-      if (SameTag(held, hash) && FoldedEqual(view(sections[SlotIndex(held)].name), name)) {
-        sections[s].shadowed = true;  // the first section of a name wins
-        break;
-      }
+  if ((sections.size() + 1) * 2 > sectionSlots.size()) {
+    // Grown by doubling; only the visible sections are in the table.
+    sectionSlots.assign(std::max<size_t>(16, sectionSlots.size() * 2), 0);
+    for (size_t s = 0; s < sections.size(); ++s)
+      if (!sections[s].shadowed) PlaceSection(FoldedHash(view(sections[s].name), 0), s);
+  }
+  sections.push_back(Section{name, line, static_cast<uint32_t>(entries.size()), 0, false});
+  const uint64_t hash = FoldedHash(view(name), 0);
+  const size_t mask = sectionSlots.size() - 1;
+  for (size_t slot = hash & mask; sectionSlots[slot] != 0; slot = (slot + 1) & mask) {
+    const uint64_t held = sectionSlots[slot];
+    if (SameTag(held, hash) && FoldedEqual(view(sections[SlotIndex(held)].name), view(name))) {
+      sections.back().shadowed = true;  // the first section of a name wins
+      return;
     }
   }
+  PlaceSection(hash, sections.size() - 1);
+}
 
-  // The entries of the visible sections, sorted by the high half of their
-  // hash; a stable sort keeps equal hashes in file order, so the first entry
-  // of a key comes first. Sorting streams through memory where inserting
-  // into a table would jump about it.
-  entryIndex.clear();
-  entryIndex.reserve(visibleEntries);
-  for (size_t s = 0; s < sections.size(); ++s) {
-    if (sections[s].shadowed) continue;
-    const Section& section = sections[s];
-    for (uint32_t e = section.firstEntry; e < section.firstEntry + section.entryCount; ++e)
-      entryIndex.push_back((FoldedHash(view(entries[e].key), s + 1) & ~0xFFFFFFFFull) | e);
-  }
-  SortByHighHalf(entryIndex);
-  for (size_t i = 0; i < entryIndex.size(); ++i) {
-    const uint32_t e = static_cast<uint32_t>(entryIndex[i]);
-    bool first = true;
-    // Equal hashes stand together; an earlier equal key there shadows this one.
-    for (size_t j = i; first && j-- > 0 && entryIndex[j] >> 32 == entryIndex[i] >> 32;)
-      first = !FoldedEqual(view(entries[static_cast<uint32_t>(entryIndex[j])].key), view(entries[e].key));
-    if (first) entryFlags[e] |= kFirstOfKey;
+void DescriptionFile::PlaceSection(uint64_t hash, size_t index) {
+  const size_t mask = sectionSlots.size() - 1;
+  size_t slot = hash & mask;
+  while (sectionSlots[slot] != 0) slot = (slot + 1) & mask;
+  sectionSlots[slot] = Slot(hash, index);
+}
+
+template <typename Char>
+void DescriptionFile::BuildIndex(std::basic_string_view<Char> text) {
+  const auto view = [&](Span s) { return text.substr(s.offset, s.length); };
+  size_t visibleEntries = 0;
+  for (const Section& section : sections)
+    if (!section.shadowed) visibleEntries += section.entryCount;
+
+  // The entries of the visible sections by bucket, about one to a bucket,
+  // each bucket in file order, so that the first entry of a key comes first.
+  // One pass counts and one places; no table is probed entry by entry.
+  unsigned bits = 1;
+  while ((size_t{1} << bits) < visibleEntries) ++bits;
+  bucketShift = 32 - bits;
+  const auto forEachVisible = [&](auto&& f) {
+    for (const Section& section : sections) {
+      if (section.shadowed) continue;
+      for (uint32_t e = section.firstEntry; e < section.firstEntry + section.entryCount; ++e) f(e);
+    }
+  };
+  // Counted two places on, so that placing each entry leaves bucketStarts[b]
+  // at the start of bucket b.
+  bucketStarts.assign((size_t{1} << bits) + 2, 0);
+  forEachVisible([&](uint32_t e) { ++bucketStarts[(entries[e].tag >> bucketShift) + 2]; });
+  for (size_t b = 2; b < bucketStarts.size(); ++b) bucketStarts[b] += bucketStarts[b - 1];
+  entryIndex.resize(visibleEntries);
+  forEachVisible([&](uint32_t e) {
+    entryIndex[bucketStarts[(entries[e].tag >> bucketShift) + 1]++] = uint64_t{entries[e].tag} << 32 | e;
+  });
+  bucketStarts.pop_back();
+
+  // A key seen earlier in its section shadows this entry. Equal keys share
+  // a bucket, and a bucket is looked at only where two hashes agree, so this
+  // pass reads the index in order and hardly touches the entries.
+  for (size_t b = 0; b + 1 < bucketStarts.size(); ++b) {
+    for (uint32_t i = bucketStarts[b] + 1; i < bucketStarts[b + 1]; ++i) {
+      const uint32_t e = static_cast<uint32_t>(entryIndex[i]);
+      for (uint32_t j = i; j-- > bucketStarts[b];) {
+        if ((entryIndex[j] ^ entryIndex[i]) >> 32 == 0 &&
+            FoldedEqual(view(entries[static_cast<uint32_t>(entryIndex[j])].key), view(entries[e].key))) {
+          entryFlags[e] |= kRepeatedKey;
+          break;
+        }
+      }
+    }
   }
 }
 
 template <typename Char>
 uint32_t DescriptionFile::FindSection(std::basic_string_view<Char> text, std::string_view sectionName) const {
   // Readers ask for one section many times over.
-  if (lastSectionName && sectionName == *lastSectionName) return lastSection;
+  if (lastSectionName && SameBytes(sectionName, *lastSectionName)) return lastSection;
   lastSectionName = std::string(sectionName);
   lastSection = kNone;
   std::basic_string<Char> converted;
@@ -332,15 +362,16 @@ const DescriptionFile::Entry* DescriptionFile::Find(std::basic_string_view<Char>
   // Readers ask for keys in about the order the file lists them: try the
   // entries after the last one found before hashing.
   for (uint32_t e = std::max(nextGuess, section.firstEntry); e < end && e < nextGuess + 2; ++e) {
-    if ((entryFlags[e] & kFirstOfKey) && FoldedEqual(view(entries[e].key), keyView)) {
+    if (!(entryFlags[e] & kRepeatedKey) && FoldedEqual(view(entries[e].key), keyView)) {
       nextGuess = e + 1;
       return &entries[e];
     }
   }
-  const uint64_t high = FoldedHash(keyView, sectionIndex + 1) >> 32;
-  for (auto it = std::lower_bound(entryIndex.begin(), entryIndex.end(), high << 32);
-       it != entryIndex.end() && *it >> 32 == high; ++it) {
-    const auto e = static_cast<uint32_t>(*it);
+  const auto tag = static_cast<uint32_t>(FoldedHash(keyView, sectionIndex + 1) >> 32);
+  const size_t bucket = tag >> bucketShift;
+  for (uint32_t i = bucketStarts[bucket]; i < bucketStarts[bucket + 1]; ++i) {
+    if (entryIndex[i] >> 32 != tag) continue;
+    const auto e = static_cast<uint32_t>(entryIndex[i]);
     if (e >= section.firstEntry && e < end && FoldedEqual(view(entries[e].key), keyView)) {
       nextGuess = e + 1;
       return &entries[e];
@@ -365,32 +396,34 @@ const DescriptionFile::Entry* DescriptionFile::FindEntry(std::string_view sectio
   return Find(std::u16string_view(units), section, key);
 }
 
-std::string DescriptionFile::SpanBytes(Span span, size_t limit, bool* cut) const {
+std::string_view DescriptionFile::SpanView(Span span, size_t limit, std::string& scratch, bool* cut) const {
   // One unit or byte past the limit is enough to know how the cut falls.
   const size_t length = std::min<size_t>(span.length, limit + 1);
-  std::string bytes;
+  std::string_view bytes;
   if (encoding != Encoding::kGbk) {
-    bytes = WideToAnsi(std::u16string_view(units).substr(span.offset, length));
+    scratch = WideToAnsi(std::u16string_view(units).substr(span.offset, length));
+    bytes = scratch;
   } else {
-    bytes.assign(gbk.data() + span.offset, length);
+    bytes = gbk.substr(span.offset, length);
   }
   if (cut) *cut = bytes.size() > limit;
-  if (bytes.size() > limit) bytes.resize(limit);
-  return bytes;
+  return bytes.substr(0, limit);
 }
 
-std::string DescriptionFile::ValueBytes(const Entry& entry) const {
-  return SpanBytes(entry.value, kMaxValueBytes);
+std::string_view DescriptionFile::ValueView(const Entry* entry, std::string& scratch) const {
+  return entry ? SpanView(entry->value, kMaxValueBytes, scratch) : std::string_view();
 }
 
 std::string DescriptionFile::ReadProfileString(std::string_view section, std::string_view key) const {
-  const Entry* entry = FindEntry(section, key);
-  return entry ? ValueBytes(*entry) : std::string();
+  std::string scratch;
+  const std::string_view value = ValueView(FindEntry(section, key), scratch);
+  return value.data() == scratch.data() ? std::move(scratch) : std::string(value);
 }
 
 int32_t DescriptionFile::ReadProfileInt(std::string_view section, std::string_view key,
                                         int32_t defaultValue) const {
-  const std::string value = ReadProfileString(section, key);
+  std::string scratch;
+  const std::string_view value = ValueView(FindEntry(section, key), scratch);
   if (value.empty()) return defaultValue;
   const std::string_view text = FirstChars(value, 29);
   size_t i = 0;
@@ -440,15 +473,25 @@ std::u16string DescriptionFile::ReadProfileText(std::string_view section, std::s
 std::vector<DescriptionFile::SectionView> DescriptionFile::Sections() const {
   std::vector<SectionView> out;
   out.reserve(sections.size());
+  // Entries hold no line; counting line ends as they come gives each its line.
+  size_t counted = 0;
+  uint32_t line = 1;
+  const auto lineAt = [&](size_t offset) {
+    line += encoding == Encoding::kGbk ? LineEnds(gbk, counted, offset)
+                                       : LineEnds(std::u16string_view(units), counted, offset);
+    counted = offset;
+    return line;
+  };
   for (size_t s = 0; s < sections.size(); ++s) {
     const Section& section = sections[s];
-    SectionView v{SpanBytes(section.name, kNoLimit), section.line, section.shadowed, {}};
+    std::string scratch;
+    SectionView v{std::string(SpanView(section.name, kNoLimit, scratch)), section.line, section.shadowed, {}};
     v.entries.reserve(section.entryCount);
     for (uint32_t e = section.firstEntry; e < section.firstEntry + section.entryCount; ++e) {
       bool cut = false;
-      std::string value = SpanBytes(entries[e].value, kMaxValueBytes, &cut);
-      v.entries.push_back(EntryView{SpanBytes(entries[e].key, kNoLimit), std::move(value), entries[e].line,
-                                    (entryFlags[e] & kHasEquals) != 0, cut});
+      std::string value(SpanView(entries[e].value, kMaxValueBytes, scratch, &cut));
+      v.entries.push_back(EntryView{std::string(SpanView(entries[e].key, kNoLimit, scratch)), std::move(value),
+                                    lineAt(entries[e].key.offset), (entryFlags[e] & kHasEquals) != 0, cut});
     }
     out.push_back(std::move(v));
   }
@@ -456,7 +499,11 @@ std::vector<DescriptionFile::SectionView> DescriptionFile::Sections() const {
 }
 
 std::optional<uint32_t> DescriptionFile::LineOf(std::string_view section, std::string_view key) const {
-  if (const Entry* entry = FindEntry(section, key)) return entry->line;
+  if (const Entry* entry = FindEntry(section, key)) {
+    // Counted from the top: this answers one question, for a report.
+    return 1 + (encoding == Encoding::kGbk ? LineEnds(gbk, 0, entry->key.offset)
+                                           : LineEnds(std::u16string_view(units), 0, entry->key.offset));
+  }
   const uint32_t index = encoding == Encoding::kGbk ? FindSection(gbk, section)
                                                     : FindSection(std::u16string_view(units), section);
   // Index 0 holds the entries before the first header, which has no line.

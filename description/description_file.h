@@ -68,9 +68,9 @@ class DescriptionFile {
   struct Entry {
     Span key;
     Span value;
-    uint32_t line;
+    uint32_t tag;  // high half of the key's hash, when its section is visible
   };
-  enum : uint8_t { kHasEquals = 1, kFirstOfKey = 2 };
+  enum : uint8_t { kHasEquals = 1, kRepeatedKey = 2 };  // kRepeatedKey: an earlier entry has the key
   static constexpr uint32_t kNone = UINT32_MAX;
   struct Section {
     Span name;
@@ -83,6 +83,10 @@ class DescriptionFile {
   DescriptionFile() = default;
   template <typename Char>
   void Parse(std::basic_string_view<Char> text);
+  // Adds a section and marks it shadowed if one of its name came earlier.
+  template <typename Char>
+  void AddSection(std::basic_string_view<Char> text, Span name, uint32_t line);
+  void PlaceSection(uint64_t hash, size_t index);
   template <typename Char>
   void BuildIndex(std::basic_string_view<Char> text);
   // The index of the first section of that name (kNone if none).
@@ -92,9 +96,11 @@ class DescriptionFile {
   const Entry* Find(std::basic_string_view<Char> text, std::string_view section,
                     std::string_view key) const;
   const Entry* FindEntry(std::string_view section, std::string_view key) const;
-  std::string ValueBytes(const Entry& entry) const;
   static constexpr size_t kNoLimit = UINT32_MAX;
-  std::string SpanBytes(Span span, size_t limit, bool* cut = nullptr) const;
+  // The GBK bytes of a span, at most `limit` of them: a view of the file
+  // when it is GBK, else of `scratch`, which holds the converted text.
+  std::string_view SpanView(Span span, size_t limit, std::string& scratch, bool* cut = nullptr) const;
+  std::string_view ValueView(const Entry* entry, std::string& scratch) const;
 
   Encoding encoding = Encoding::kGbk;
   FileBytes storage;       // the file's bytes, when it is GBK
@@ -104,7 +110,11 @@ class DescriptionFile {
   std::vector<Entry> entries;
   std::vector<uint8_t> entryFlags;     // beside `entries`, to keep those small
   std::vector<uint64_t> sectionSlots;  // open addressing: hash tag << 32 | section index + 1; 0 = free
-  std::vector<uint64_t> entryIndex;    // hash high half << 32 | entry, sorted (see BuildIndex)
+  // Tag << 32 | entry, grouped in buckets by the tag's top bits, in file
+  // order within a bucket; bucket b spans [bucketStarts[b], bucketStarts[b + 1]).
+  std::vector<uint64_t> entryIndex;
+  std::vector<uint32_t> bucketStarts;
+  unsigned bucketShift = 31;  // a tag's bucket is tag >> bucketShift
 
   // Where the last lookups went, so that a reader walking the file in order
   // finds each key without hashing it. Only a cache: every answer is the

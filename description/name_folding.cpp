@@ -90,7 +90,7 @@ namespace {
 
 template <typename Char>
 bool FoldedEqualText(std::basic_string_view<Char> a, std::basic_string_view<Char> b) {
-  if (a == b) return true;  // the usual case: the same bytes
+  if (a.size() != b.size()) return false;
   size_t i = 0, j = 0;
   while (i < a.size() && j < b.size()) {
     const size_t n = CharLength(a, i), m = CharLength(b, j);
@@ -103,5 +103,5 @@ bool FoldedEqualText(std::basic_string_view<Char> a, std::basic_string_view<Char
 
 }  // namespace
 
-bool FoldedEqual(std::string_view a, std::string_view b) { return FoldedEqualText(a, b); }
-bool FoldedEqual(std::u16string_view a, std::u16string_view b) { return FoldedEqualText(a, b); }
+bool FoldedEqualSlow(std::string_view a, std::string_view b) { return FoldedEqualText(a, b); }
+bool FoldedEqual(std::u16string_view a, std::u16string_view b) { return a == b || FoldedEqualText(a, b); }

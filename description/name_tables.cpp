@@ -1,12 +1,48 @@
 #include "description/name_tables.h"
 
+#include <cstring>
+
+namespace {
+
+// The names are a few bytes long: their first and last eight bytes and their
+// length tell them apart well enough.
+size_t NameHash(std::string_view name) {
+  uint64_t head = 0, tail = 0;
+  const size_t n = name.size();
+  if (n >= 8) {
+    std::memcpy(&head, name.data(), 8);
+    std::memcpy(&tail, name.data() + n - 8, 8);
+  } else {
+    std::memcpy(&head, name.data(), n);
+  }
+  uint64_t h = (head * 0x9E3779B97F4A7C15ull) ^ (tail + n) * 0xC2B2AE3D27D4EB4Full;
+  return static_cast<size_t>(h ^ (h >> 29));
+}
+
+}  // namespace
+
 NameTable::NameTable(std::initializer_list<NameRow> list) : rows(list) {
-  for (const NameRow& row : rows) byName.emplace(std::string(row.name), row.id);
+  size_t size = 16;
+  while (size < rows.size() * 4) size *= 2;
+  slots.assign(size, 0);
+  for (size_t r = 0; r < rows.size(); ++r) {
+    for (size_t s = NameHash(rows[r].name) & (size - 1);; s = (s + 1) & (size - 1)) {
+      if (slots[s] == 0) {
+        slots[s] = static_cast<uint16_t>(r + 1);
+        break;
+      }
+      if (rows[slots[s] - 1].name == rows[r].name) break;  // the first row of a name wins
+    }
+  }
 }
 
 int32_t NameTable::Lookup(std::string_view name) const {
-  const auto it = byName.find(name);
-  return it == byName.end() ? -1 : it->second;
+  const size_t mask = slots.size() - 1;
+  for (size_t s = NameHash(name) & mask; slots[s] != 0; s = (s + 1) & mask) {
+    const NameRow& row = rows[slots[s] - 1];
+    if (row.name == name) return row.id;
+  }
+  return -1;
 }
 
 int32_t LookupId(const NameTable& table, std::string_view name) { return table.Lookup(name); }

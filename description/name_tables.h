@@ -3,7 +3,6 @@
 
 #include <cstdint>
 #include <initializer_list>
-#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,7 +21,9 @@ class NameTable {
 
  private:
   std::vector<NameRow> rows;
-  std::map<std::string, int32_t, std::less<>> byName;  // byte-wise, unsigned
+  // Open addressing over `rows`: row index + 1, 0 = free. Each wave entry
+  // looks a name up, so this is one hash and one compare.
+  std::vector<uint16_t> slots;
 };
 
 // The id of the row whose name has exactly these bytes, else -1.

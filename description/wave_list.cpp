@@ -32,21 +32,28 @@ std::string WaveZombieKey(int32_t wave, int32_t zombie) {
 std::optional<StepFailure> ReadWaveList(const DescriptionFile& file, int32_t waveCount,
                                         LevelDocument& document, WaveList& list) {
   list.clear();
-  std::string typeKey, rowKey;
+  std::string key;  // built a part at a time: the wave's, the zombie's, the suffix
   for (int32_t wave = 1; wave <= waveCount; ++wave) {
+    key.assign(keys::kWavePrefix);
+    AppendDecimal(key, wave);
+    key += keys::kWaveZombie;
+    const size_t wavePart = key.size();
     for (int32_t zombie = 1;; ++zombie) {
-      const std::string prefix = WaveZombieKey(wave, zombie);
-      typeKey.assign(prefix).append(keys::kTypeSuffix);
-      const std::string type = file.ReadProfileString(keys::kWaveInformation, typeKey);
+      key.resize(wavePart);
+      AppendDecimal(key, zombie);
+      const size_t zombiePart = key.size();
+      key += keys::kTypeSuffix;
+      const std::string type = file.ReadProfileString(keys::kWaveInformation, key);
       if (type.empty()) break;
       const int32_t id = LookupId(ZombieNames, type);
-      if (id < 0) return StepFailure{messages::kUnknownZombie, keys::kWaveInformation, typeKey};
+      if (id < 0) return StepFailure{messages::kUnknownZombie, keys::kWaveInformation, key};
       // Every entry needs its own key in the file, so this bounds the list by
       // the file; past it the level could not be compiled anyway.
       if (static_cast<int64_t>(list.size() + 2) * 12 > Buffer::kMaxBytes)
-        return StepFailure{messages::kLevelTooLarge, keys::kWaveInformation, typeKey};
-      rowKey.assign(prefix).append(keys::kRowSuffix);
-      list.push_back(WaveEntry{id, file.ReadProfileInt(keys::kWaveInformation, rowKey, -1), 0});
+        return StepFailure{messages::kLevelTooLarge, keys::kWaveInformation, key};
+      key.resize(zombiePart);
+      key += keys::kRowSuffix;
+      list.push_back(WaveEntry{id, file.ReadProfileInt(keys::kWaveInformation, key, -1), 0});
     }
     list.push_back(WaveEntry{kEndOfWave, 0, 0});
   }
