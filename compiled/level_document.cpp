@@ -44,27 +44,24 @@ bool LevelDocument::FitsInCompiledFile() const {
 }
 
 std::vector<uint8_t> LevelDocument::Serialize(uint32_t timeStamp) const {
-  Buffer payload;
-  payload.Reserve(static_cast<size_t>(CompiledSize()));
-  payload.PutInt16(static_cast<int32_t>(kMagic.size()));
-  for (char c : kMagic) payload.PutByte(static_cast<uint8_t>(c));
-  payload.PutUtf8String(levelName);
-  payload.PutUtf8String(version);
-  payload.PutByte(0);
-  payload.PutUtf8String(description);
-  payload.PutUtf8String(author);
+  // The time stamp, then the payload, in one buffer; the checksum covers both.
+  Buffer out;
+  out.Reserve(static_cast<size_t>(CompiledSize()));
+  out.PutInt32(static_cast<int32_t>(timeStamp));
+  out.PutInt16(static_cast<int32_t>(kMagic.size()));
+  for (char c : kMagic) out.PutByte(static_cast<uint8_t>(c));
+  out.PutUtf8String(levelName);
+  out.PutUtf8String(version);
+  out.PutByte(0);
+  out.PutUtf8String(description);
+  out.PutUtf8String(author);
   for (const auto& [id, ref] : blocks) {
-    payload.PutInt32(id);
-    payload.PutInt32(ref.size);
-    payload.PutBytes(ref.data, ref.size);
+    out.PutInt32(id);
+    out.PutInt32(ref.size);
+    out.PutBytes(ref.data, ref.size);
   }
-
-  Buffer wrapped;
-  wrapped.Reserve(static_cast<size_t>(payload.ByteCount()) + 8);
-  wrapped.PutInt32(static_cast<int32_t>(timeStamp));
-  wrapped.PutBytes(payload.Data(), payload.ByteCount());
-  const uint32_t checksum = LevelChecksum(timeStamp, wrapped.Data(), wrapped.ByteCount());
-  std::vector<uint8_t> file = wrapped.Release();
+  const uint32_t checksum = LevelChecksum(timeStamp, out.Data(), out.ByteCount());
+  std::vector<uint8_t> file = out.Release();
   for (int shift = 0; shift < 32; shift += 8) file.push_back(static_cast<uint8_t>(checksum >> shift));
   return file;
 }

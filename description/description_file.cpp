@@ -36,13 +36,9 @@ uint32_t SlotIndex(uint64_t slot) { return static_cast<uint32_t>(slot) - 1; }
 
 // An upper bound of the entries, so that their array is allocated once.
 size_t LineCount(std::string_view text) {
+  // A plain count, which compilers turn into wide compares.
   size_t lines = 1;
-  const char* end = text.data() + text.size();
-  for (const char* p = text.data(); p != end; ++p) {
-    p = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
-    if (!p) break;
-    ++lines;
-  }
+  for (const char c : text) lines += c == '\n';
   return lines;
 }
 size_t LineCount(std::u16string_view text) {
@@ -272,11 +268,11 @@ void DescriptionFile::BuildIndex(std::basic_string_view<Char> text) {
   for (const Section& section : sections)
     if (!section.shadowed) visibleEntries += section.entryCount;
 
-  // The entries of the visible sections by bucket, about one to a bucket,
+  // The entries of the visible sections by bucket, one to two to a bucket,
   // each bucket in file order, so that the first entry of a key comes first.
   // One pass counts and one places; no table is probed entry by entry.
   unsigned bits = 1;
-  while ((size_t{1} << bits) < visibleEntries) ++bits;
+  while ((size_t{2} << bits) < visibleEntries) ++bits;
   bucketShift = 32 - bits;
   const auto forEachVisible = [&](auto&& f) {
     for (const Section& section : sections) {

@@ -40,6 +40,8 @@ class DescriptionFile {
   std::u16string ReadProfileText(std::string_view section, std::string_view key) const;
 
   Encoding GetEncoding() const { return encoding; }
+  // Entries the single pass saw; no reader collects more things than that.
+  size_t EntryCount() const { return entries.size(); }
 
   // The line of the entry a read would find, else of its section's header.
   std::optional<uint32_t> LineOf(std::string_view section, std::string_view key) const;

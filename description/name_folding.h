@@ -24,6 +24,8 @@ inline bool SameBytes(std::string_view a, std::string_view b) {
     return word == other;
   };
   if (n >= 8 && n <= 16) return same(0, uint64_t{}) && same(n - 8, uint64_t{});
+  if (n > 16 && n <= 32)
+    return same(0, uint64_t{}) && same(8, uint64_t{}) && same(n - 16, uint64_t{}) && same(n - 8, uint64_t{});
   if (n >= 4 && n < 8) return same(0, uint32_t{}) && same(n - 4, uint32_t{});
   if (n < 4) {
     for (size_t i = 0; i < n; ++i)

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "description/name_folding.h"
+
 namespace {
 
 // The names are a few bytes long: their first and last eight bytes and their
@@ -15,7 +17,9 @@ size_t NameHash(std::string_view name) {
   } else {
     std::memcpy(&head, name.data(), n);
   }
-  uint64_t h = (head * 0x9E3779B97F4A7C15ull) ^ (tail + n) * 0xC2B2AE3D27D4EB4Full;
+  uint64_t h = (head ^ (tail << 29 | tail >> 35) ^ n) * 0x9E3779B97F4A7C15ull;
+  h ^= h >> 32;
+  h *= 0xC2B2AE3D27D4EB4Full;
   return static_cast<size_t>(h ^ (h >> 29));
 }
 
@@ -40,7 +44,7 @@ int32_t NameTable::Lookup(std::string_view name) const {
   const size_t mask = slots.size() - 1;
   for (size_t s = NameHash(name) & mask; slots[s] != 0; s = (s + 1) & mask) {
     const NameRow& row = rows[slots[s] - 1];
-    if (row.name == name) return row.id;
+    if (SameBytes(row.name, name)) return row.id;
   }
   return -1;
 }

@@ -1,5 +1,7 @@
 #include "description/wave_list.h"
 
+#include <algorithm>
+
 #include "compiled/buffer.h"
 #include "description/keys.h"
 #include "description/name_tables.h"
@@ -32,6 +34,10 @@ std::string WaveZombieKey(int32_t wave, int32_t zombie) {
 std::optional<StepFailure> ReadWaveList(const DescriptionFile& file, int32_t waveCount,
                                         LevelDocument& document, WaveList& list) {
   list.clear();
+  // A zombie takes an entry of the file, so this holds the list without
+  // moving it; the part never written costs no memory.
+  list.reserve(std::min<size_t>(file.EntryCount() + static_cast<size_t>(std::max(waveCount, 0)) + 1,
+                                static_cast<size_t>(Buffer::kMaxBytes) / sizeof(WaveEntry) + 2));
   std::string key;  // built a part at a time: the wave's, the zombie's, the suffix
   for (int32_t wave = 1; wave <= waveCount; ++wave) {
     key.assign(keys::kWavePrefix);
@@ -58,7 +64,6 @@ std::optional<StepFailure> ReadWaveList(const DescriptionFile& file, int32_t wav
     list.push_back(WaveEntry{kEndOfWave, 0, 0});
   }
   list.push_back(WaveEntry{kEndOfList, 0, 0});
-  list.shrink_to_fit();  // the list is complete; nothing moves it after this
   document.AddBlock(kWaveListBlock, static_cast<int32_t>(list.size() * sizeof(WaveEntry)),
                     reinterpret_cast<const uint8_t*>(list.data()));
   return std::nullopt;

@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -6,6 +7,25 @@
 #include <cstdint>
 
 #include "platform/read_file.h"
+
+namespace {
+
+// Maps the pages of a large buffer in one go: taking them one fault at a
+// time inside read() costs about as much as the rest of a compile. Kernels
+// without the request (before Linux 5.14) fault them in as before.
+void PrepareForReading(char* data, size_t size) {
+#ifdef MADV_POPULATE_WRITE
+  const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+  const uintptr_t begin = (reinterpret_cast<uintptr_t>(data) + page - 1) & ~(page - 1);
+  const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + size) & ~(page - 1);
+  if (end > begin + 16 * page) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+#else
+  (void)data;
+  (void)size;
+#endif
+}
+
+}  // namespace
 
 std::optional<FileBytes> ReadRegularFile(const std::string& path) {
   if (path.empty()) return std::nullopt;
@@ -19,6 +39,7 @@ std::optional<FileBytes> ReadRegularFile(const std::string& path) {
     return std::nullopt;
   }
   FileBytes bytes(static_cast<size_t>(info.st_size));
+  PrepareForReading(bytes.Data(), static_cast<size_t>(info.st_size));
   size_t filled = 0;
   while (filled < static_cast<size_t>(info.st_size)) {
     const ssize_t n = read(fd, bytes.Data() + filled, static_cast<size_t>(info.st_size) - filled);
