@@ -229,6 +229,30 @@ TEST(DescriptionFileTest, SectionsReportLinesAndShadowing) {
   EXPECT_EQ(sections[2].line, 6u);
 }
 
+TEST(DescriptionFileTest, EntryLinesCountEveryKindOfLineEnd) {
+  // CR LF, a lone CR, LF, LF CR: each ends one line.
+  const auto gbk = DescriptionFile::FromBytes("[a]\r\nk=1\rj=2\nm=3\n\rn=4\n").Sections();
+  ASSERT_EQ(gbk[1].entries.size(), 4u);
+  EXPECT_EQ(gbk[1].entries[0].line, 2u);
+  EXPECT_EQ(gbk[1].entries[1].line, 3u);
+  EXPECT_EQ(gbk[1].entries[2].line, 4u);
+  EXPECT_EQ(gbk[1].entries[3].line, 6u);
+  const DescriptionFile utf16 = DescriptionFile::FromBytes(std::string("\xFF\xFE[\0a\0]\0\r\0\n\0\r\0k\0=\0v\0", 20));
+  EXPECT_EQ(utf16.LineOf("a", "k"), 3u);
+}
+
+// Many entries of one key and many keys in one section: every read still
+// finds the first entry of its key.
+TEST(DescriptionFileTest, TheFirstOfManyEqualKeysWins) {
+  std::string text = "[a]\n";
+  for (int i = 0; i < 20000; ++i) text += "K=" + std::to_string(i) + "\nk" + std::to_string(i) + "=" + std::to_string(i) + "\n";
+  text += "[A]\nk=shadowed\n";
+  const DescriptionFile d = DescriptionFile::FromBytes(text);
+  EXPECT_EQ(d.ReadProfileInt("a", "k", -1), 0);
+  for (int i = 0; i < 20000; i += 997) EXPECT_EQ(d.ReadProfileInt("a", "K" + std::to_string(i), -1), i);
+  EXPECT_EQ(d.ReadProfileInt("a", "k", -1), 0);  // asked again, after the walk moved on
+}
+
 TEST(DescriptionFileTest, ManySectionsAndKeysAreAllFound) {
   std::string text;
   for (int s = 0; s < 300; ++s) {
