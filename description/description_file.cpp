@@ -34,17 +34,6 @@ uint64_t Slot(uint64_t hash, size_t index) { return (hash & 0xFFFFFFFF00000000ul
 bool SameTag(uint64_t slot, uint64_t hash) { return (slot ^ hash) >> 32 == 0; }
 uint32_t SlotIndex(uint64_t slot) { return static_cast<uint32_t>(slot) - 1; }
 
-// An upper bound of the entries, so that their array is allocated once.
-size_t LineCount(std::string_view text) {
-  // A plain count, which compilers turn into wide compares.
-  size_t lines = 1;
-  for (const char c : text) lines += c == '\n';
-  return lines;
-}
-size_t LineCount(std::u16string_view text) {
-  return static_cast<size_t>(std::count(text.begin(), text.end(), u'\n')) + 1;
-}
-
 // Line ends in [from, to); a CR before an LF is part of that line end.
 template <typename Char>
 uint32_t LineEnds(std::basic_string_view<Char> text, size_t from, size_t to) {
@@ -166,9 +155,10 @@ void DescriptionFile::Parse(std::basic_string_view<Char> text) {
   AddSection(text, Span{}, 0);  // the entries before the first header
   uint32_t line = 1;
   const size_t n = text.size();
-  const size_t lines = LineCount(text);
-  entries.reserve(lines);
-  entryFlags.reserve(lines);
+  // Lines of a level run to twenty bytes and more, so the entries seldom
+  // outgrow this; what is never written costs no memory.
+  entries.reserve(n * sizeof(Char) / 20 + 16);
+  entryFlags.reserve(n * sizeof(Char) / 20 + 16);
   constexpr size_t kAbsent = std::basic_string_view<Char>::npos;
   for (size_t i = 0; i < n;) {
     // One pass finds the line's end, its first '=' and the first NUL on either side.
