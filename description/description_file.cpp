@@ -300,8 +300,6 @@ void DescriptionFile::BuildIndex(std::basic_string_view<Char> text) {
 
 template <typename Char>
 uint32_t DescriptionFile::FindSection(std::basic_string_view<Char> text, std::string_view sectionName) const {
-  // Readers ask for one section many times over.
-  if (lastSectionName && SameBytes(sectionName, *lastSectionName)) return lastSection;
   lastSectionName = std::string(sectionName);
   lastSection = kNone;
   std::basic_string<Char> converted;
@@ -340,7 +338,10 @@ const DescriptionFile::Entry* DescriptionFile::Find(std::basic_string_view<Char>
   }
   const auto view = [&](Span s) { return text.substr(s.offset, s.length); };
 
-  const uint32_t sectionIndex = FindSection(text, sectionName);
+  // Readers ask for one section many times over.
+  const uint32_t sectionIndex = lastSectionName && SameBytes(sectionName, *lastSectionName)
+                                    ? lastSection
+                                    : FindSection(text, sectionName);
   if (sectionIndex == kNone) return nullptr;
   const Section& section = sections[sectionIndex];
   const uint32_t end = section.firstEntry + section.entryCount;
@@ -411,7 +412,8 @@ int32_t DescriptionFile::ReadProfileInt(std::string_view section, std::string_vi
   std::string scratch;
   const std::string_view value = ValueView(FindEntry(section, key), scratch);
   if (value.empty()) return defaultValue;
-  const std::string_view text = FirstChars(value, 29);
+  // Only the first 29 characters count; a value that short is all of them.
+  const std::string_view text = value.size() <= 29 ? value : FirstChars(value, 29);
   size_t i = 0;
   while (i < text.size() && static_cast<uint8_t>(text[i]) <= 0x20) ++i;
   bool negative = false;

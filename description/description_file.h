@@ -91,7 +91,8 @@ class DescriptionFile {
   void PlaceSection(uint64_t hash, size_t index);
   template <typename Char>
   void BuildIndex(std::basic_string_view<Char> text);
-  // The index of the first section of that name (kNone if none).
+  // The index of the first section of that name (kNone if none); remembered
+  // for the next lookup.
   template <typename Char>
   uint32_t FindSection(std::basic_string_view<Char> text, std::string_view section) const;
   template <typename Char>
