@@ -28,10 +28,6 @@ const std::vector<uint16_t>& Encoder() {
   return table;
 }
 
-}  // namespace
-
-namespace {
-
 constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull, kLow7 = ~kHigh;
 
 // Flags of eight bytes, one high bit each, as eight bits (bit j: byte j).

@@ -14,7 +14,7 @@ size_t NameHash(std::string_view name) {
   if (n >= 8) {
     std::memcpy(&head, name.data(), 8);
     std::memcpy(&tail, name.data() + n - 8, 8);
-  } else {
+  } else if (n > 0) {
     std::memcpy(&head, name.data(), n);
   }
   uint64_t h = (head ^ (tail << 29 | tail >> 35) ^ n) * 0x9E3779B97F4A7C15ull;

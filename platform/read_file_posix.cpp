@@ -10,9 +10,9 @@
 
 namespace {
 
-// Maps the pages of a large buffer in one go: taking them one fault at a
-// time inside read() costs about as much as the rest of a compile. Kernels
-// without the request (before Linux 5.14) fault them in as before.
+// Maps the pages of a large buffer in one go: taken one fault at a time
+// inside read(), they cost more than the copy itself. Kernels without the
+// request (before Linux 5.14) fault them in as before.
 void PrepareForReading(char* data, size_t size) {
 #ifdef MADV_POPULATE_WRITE
   const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
