@@ -96,6 +96,18 @@ std::string_view FirstChars(std::string_view text, size_t limit) {
   return text.substr(0, i);
 }
 
+// A name given in GBK, as the text holds it: the bytes themselves, or for a
+// decoded file their UTF-16 form, kept in `converted`.
+template <typename Char>
+std::basic_string_view<Char> AsText(std::string_view gbkName, [[maybe_unused]] std::basic_string<Char>& converted) {
+  if constexpr (std::is_same_v<Char, char>) {
+    return gbkName;
+  } else {
+    converted = AnsiToWide(gbkName);
+    return converted;
+  }
+}
+
 bool IsQuote(uint32_t c) { return c == '"' || c == '\''; }
 
 }  // namespace
@@ -233,15 +245,23 @@ void DescriptionFile::AddSection(std::basic_string_view<Char> text, Span name, u
   }
   sections.push_back(Section{name, line, static_cast<uint32_t>(entries.size()), 0, false});
   const uint64_t hash = FoldedHash(view(name), 0);
+  if (SectionNamed(text, view(name), hash) != kNone) {
+    sections.back().shadowed = true;  // the first section of a name wins
+  } else {
+    PlaceSection(hash, sections.size() - 1);
+  }
+}
+
+template <typename Char>
+uint32_t DescriptionFile::SectionNamed(std::basic_string_view<Char> text, std::basic_string_view<Char> name,
+                                       uint64_t hash) const {
   const size_t mask = sectionSlots.size() - 1;
   for (size_t slot = hash & mask; sectionSlots[slot] != 0; slot = (slot + 1) & mask) {
     const uint64_t held = sectionSlots[slot];
-    if (SameTag(held, hash) && FoldedEqual(view(sections[SlotIndex(held)].name), view(name))) {
-      sections.back().shadowed = true;  // the first section of a name wins
-      return;
-    }
+    const Span found = sections[SlotIndex(held)].name;
+    if (SameTag(held, hash) && FoldedEqual(text.substr(found.offset, found.length), name)) return SlotIndex(held);
   }
-  PlaceSection(hash, sections.size() - 1);
+  return kNone;
 }
 
 void DescriptionFile::PlaceSection(uint64_t hash, size_t index) {
@@ -301,25 +321,9 @@ void DescriptionFile::BuildIndex(std::basic_string_view<Char> text) {
 template <typename Char>
 uint32_t DescriptionFile::FindSection(std::basic_string_view<Char> text, std::string_view sectionName) const {
   lastSectionName = std::string(sectionName);
-  lastSection = kNone;
   std::basic_string<Char> converted;
-  std::basic_string_view<Char> name;
-  if constexpr (std::is_same_v<Char, char>) {
-    name = sectionName;
-  } else {
-    converted = AnsiToWide(sectionName);
-    name = converted;
-  }
-  const uint64_t hash = FoldedHash(name, 0);
-  const size_t mask = sectionSlots.size() - 1;
-  for (size_t slot = hash & mask; sectionSlots[slot] != 0; slot = (slot + 1) & mask) {
-    const uint64_t held = sectionSlots[slot];
-    const Span found = sections[SlotIndex(held)].name;
-    if (SameTag(held, hash) && FoldedEqual(text.substr(found.offset, found.length), name)) {
-      lastSection = SlotIndex(held);
-      break;
-    }
-  }
+  const std::basic_string_view<Char> name = AsText(sectionName, converted);
+  lastSection = SectionNamed(text, name, FoldedHash(name, 0));
   return lastSection;
 }
 
@@ -327,15 +331,8 @@ template <typename Char>
 const DescriptionFile::Entry* DescriptionFile::Find(std::basic_string_view<Char> text,
                                                     std::string_view sectionName,
                                                     std::string_view keyName) const {
-  // A GBK file is searched with the name's own bytes; a decoded one with its text.
   std::basic_string<Char> converted;
-  std::basic_string_view<Char> keyView;
-  if constexpr (std::is_same_v<Char, char>) {
-    keyView = keyName;
-  } else {
-    converted = AnsiToWide(keyName);
-    keyView = converted;
-  }
+  const std::basic_string_view<Char> keyView = AsText(keyName, converted);
   const auto view = [&](Span s) { return text.substr(s.offset, s.length); };
 
   // Readers ask for one section many times over.

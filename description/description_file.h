@@ -89,6 +89,9 @@ class DescriptionFile {
   template <typename Char>
   void AddSection(std::basic_string_view<Char> text, Span name, uint32_t line);
   void PlaceSection(uint64_t hash, size_t index);
+  // The visible section of that name and hash in the table, else kNone.
+  template <typename Char>
+  uint32_t SectionNamed(std::basic_string_view<Char> text, std::basic_string_view<Char> name, uint64_t hash) const;
   template <typename Char>
   void BuildIndex(std::basic_string_view<Char> text);
   // The index of the first section of that name (kNone if none); remembered
