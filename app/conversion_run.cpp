@@ -35,17 +35,6 @@ std::string ReadWord(Console& console) {
   return word;
 }
 
-std::optional<StepFailure> ReadDescription(const DescriptionFile& file, ConversionRun& run) {
-  if (auto failure = ReadFileInformation(file, run.fileInformation)) return failure;
-  const FileInformation& info = run.fileInformation;
-  run.document.emplace(info.levelName, info.description, std::u16string(kVersion), info.author);
-  if (auto failure = ReadBasicInformation(file, *run.document, run.basicInfo)) return failure;
-  if (auto failure = ReadWaveList(file, run.basicInfo.waveCount, *run.document, run.waveList))
-    return failure;
-  ReadCardInformation(file, *run.document, run.cardInfo);
-  return std::nullopt;
-}
-
 int RunConversion(Console& console, const Clock& clock) {
   try {
     return Converse(console, clock);

@@ -4,32 +4,14 @@
 #include <optional>
 #include <string>
 
-#include "compiled/level_document.h"
-#include "description/basic_information.h"
-#include "description/card_information.h"
-#include "description/file_information.h"
-#include "description/wave_list.h"
+#include "description/read_description.h"
 #include "platform/console.h"
 
-// Everything one run holds. The document points into the records, so the run
-// keeps them in place until the file is written.
-struct ConversionRun {
+// Everything one run holds: the two paths and what the section steps fill.
+struct ConversionRun : DescribedLevel {
   std::string descriptionPath;
-  FileInformation fileInformation;
-  std::optional<LevelDocument> document;
-  BasicInfoRecord basicInfo{};
-  WaveList waveList;
-  CardInfoRecord cardInfo{};
   std::string outputPath;
-
-  ConversionRun() = default;
-  ConversionRun(const ConversionRun&) = delete;
-  ConversionRun& operator=(const ConversionRun&) = delete;
 };
-
-// Runs the section steps on a parsed description and creates the document.
-// Fills `run` up to the first failure, which it returns.
-std::optional<StepFailure> ReadDescription(const DescriptionFile& file, ConversionRun& run);
 
 // The whole dialogue on `console`. Returns the process's exit status (always 0).
 int RunConversion(Console& console, const Clock& clock = SystemClock);

@@ -2,7 +2,7 @@
 // their growth (Google Benchmark).
 #include <benchmark/benchmark.h>
 
-#include "app/conversion_run.h"
+#include "description/read_description.h"
 #include "level_generator.h"
 
 namespace {
@@ -11,7 +11,7 @@ void ParseAndCompile(benchmark::State& state) {
   const std::string level = GenerateLevel(static_cast<int>(state.range(0)), 10);
   for (auto _ : state) {
     const DescriptionFile file = DescriptionFile::FromBytes(level);
-    ConversionRun run;
+    DescribedLevel run;
     if (ReadDescription(file, run)) state.SkipWithError("the generated level did not compile");
     benchmark::DoNotOptimize(run.document->Serialize(0));
   }

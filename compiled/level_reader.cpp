@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "compiled/level_checksum.h"
-#include "description/unicode.h"
+#include "text/unicode.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <limits>
 #include <type_traits>
 
-#include "description/cp936.h"
+#include "text/cp936.h"
 #include "description/name_folding.h"
-#include "description/unicode.h"
+#include "text/unicode.h"
 #include "platform/read_file.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <type_traits>
 
-#include "description/cp936.h"
+#include "text/cp936.h"
 
 namespace {
 

@@ -3,11 +3,11 @@
 #include <cstdint>
 #include <string>
 
-#include "app/conversion_run.h"
+#include "description/read_description.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const DescriptionFile file = DescriptionFile::FromBytes(std::string(reinterpret_cast<const char*>(data), size));
-  ConversionRun run;
+  DescribedLevel run;
   if (!ReadDescription(file, run) && run.document->FitsInCompiledFile()) {
     const auto bytes = run.document->Serialize(0x65B5A2C0);
     if (bytes.size() != static_cast<size_t>(run.document->CompiledSize())) __builtin_trap();

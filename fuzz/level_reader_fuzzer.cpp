@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "app/conversion_run.h"
-#include "app/level_dump.h"
+#include "description/read_description.h"
+#include "lvbtool/dump.h"
 #include "compiled/level_reader.h"
-#include "description/description_writer.h"
+#include "lvbtool/decompile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<uint8_t> file(data, data + size);
@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const auto* description = std::get_if<WrittenDescription>(&written);
   if (!description) return 0;
   const DescriptionFile again = DescriptionFile::FromBytes(description->bytes);
-  ConversionRun run;
+  DescribedLevel run;
   if (ReadDescription(again, run)) __builtin_trap();  // a written description must compile
   const auto bytes = run.document->Serialize(level->timeStamp);
   if (bytes.size() != file.size() || !std::equal(bytes.begin() + 4, bytes.end() - 4, file.begin() + 4))

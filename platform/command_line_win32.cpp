@@ -1,7 +1,7 @@
 #include <windows.h>
 #include <shellapi.h>
 
-#include "description/cp936.h"
+#include "text/cp936.h"
 #include "platform/command_line.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <string>
 
-#include "description/cp936.h"
-#include "description/unicode.h"
+#include "text/cp936.h"
+#include "text/unicode.h"
 #include "platform/command_line.h"
 #include "platform/console.h"
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "description/cp936.h"
+#include "text/cp936.h"
 #include "platform/console.h"
 
 namespace {

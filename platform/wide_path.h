@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "description/cp936.h"
+#include "text/cp936.h"
 
 inline std::wstring WidePath(const std::string& path) {
   const std::u16string units = AnsiToWide(path);

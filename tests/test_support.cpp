@@ -7,8 +7,8 @@
 #include <iterator>
 #include <random>
 
-#include "description/cp936.h"
-#include "description/unicode.h"
+#include "text/cp936.h"
+#include "text/unicode.h"
 
 std::string Gbk(std::u16string_view text) { return WideToAnsi(text); }
 

@@ -1,4 +1,4 @@
-#include "description/level_records.h"
+#include "lvbtool/level_records.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "description/lint.h"
+#include "lvbtool/lint.h"
 
 #include <gtest/gtest.h>
 

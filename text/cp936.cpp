@@ -1,10 +1,10 @@
-#include "description/cp936.h"
+#include "text/cp936.h"
 
 #include <bit>
 #include <cstring>
 #include <vector>
 
-#include "description/cp936_table.h"
+#include "text/cp936_table.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "description/description_writer.h"
+#include "lvbtool/decompile.h"
 
-#include "description/cp936.h"
+#include "text/cp936.h"
 #include "description/keys.h"
-#include "description/level_records.h"
+#include "lvbtool/level_records.h"
 #include "description/name_tables.h"
-#include "description/unicode.h"
+#include "text/unicode.h"
 
 namespace {
 

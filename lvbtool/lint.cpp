@@ -1,14 +1,14 @@
-#include "description/lint.h"
+#include "lvbtool/lint.h"
 
 #include <algorithm>
 #include <map>
 #include <optional>
 #include <set>
 
-#include "description/cp936.h"
+#include "text/cp936.h"
 #include "description/keys.h"
 #include "description/name_tables.h"
-#include "description/unicode.h"
+#include "text/unicode.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
-#include "app/lvbtool_commands.h"
+#include "lvbtool/commands.h"
 
-#include "app/conversion_run.h"
-#include "app/level_dump.h"
+#include "description/read_description.h"
+#include "lvbtool/dump.h"
 #include "compiled/level_reader.h"
-#include "description/cp936.h"
-#include "description/description_writer.h"
-#include "description/lint.h"
-#include "description/unicode.h"
+#include "text/cp936.h"
+#include "lvbtool/decompile.h"
+#include "lvbtool/lint.h"
+#include "text/unicode.h"
 #include "platform/output_file.h"
 #include "platform/read_file.h"
 
@@ -139,7 +139,7 @@ class Command {
     auto bytes = ReadRegularFile(p->file);
     if (!bytes) return Fault(p->file, std::nullopt, u"无法读取这个文件");
     const DescriptionFile file = DescriptionFile::FromBytes(std::move(*bytes));
-    ConversionRun run;
+    DescribedLevel run;
     if (const auto failure = ReadDescription(file, run)) {
       std::string_view message = failure->message;
       if (!message.empty() && message.back() == '\n') message.remove_suffix(1);

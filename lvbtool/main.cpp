@@ -1,5 +1,5 @@
 // lvbtool: compiled levels from scripts and Makefiles; see `lvbtool --help`.
-#include "app/lvbtool_commands.h"
+#include "lvbtool/commands.h"
 #include "platform/command_line.h"
 
 int main(int argc, char** argv) {

@@ -1,4 +1,4 @@
-#include "description/unicode.h"
+#include "text/unicode.h"
 
 #include <cstdint>
 

@@ -1,11 +1,11 @@
-#include "description/description_writer.h"
+#include "lvbtool/decompile.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <random>
 
-#include "app/conversion_run.h"
+#include "description/read_description.h"
 #include "test_support.h"
 
 namespace {
@@ -13,7 +13,7 @@ namespace {
 // Compiles a description in memory with a fixed time stamp.
 std::optional<std::vector<uint8_t>> CompileBytes(std::string_view description) {
   const DescriptionFile file = DescriptionFile::FromBytes(description);
-  ConversionRun run;
+  DescribedLevel run;
   if (ReadDescription(file, run)) return std::nullopt;
   return run.document->Serialize(0x65B5A2C0);
 }

@@ -1,8 +1,8 @@
-#include "description/cp936.h"
+#include "text/cp936.h"
 
 #include <gtest/gtest.h>
 
-#include "description/cp936_table.h"
+#include "text/cp936_table.h"
 #include "test_support.h"
 
 namespace {

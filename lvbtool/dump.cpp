@@ -1,11 +1,11 @@
-#include "app/level_dump.h"
+#include "lvbtool/dump.h"
 
 #include <cstdio>
 
-#include "description/cp936.h"
-#include "description/level_records.h"
+#include "text/cp936.h"
+#include "lvbtool/level_records.h"
 #include "description/name_tables.h"
-#include "description/unicode.h"
+#include "text/unicode.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "app/lvbtool_commands.h"
+#include "lvbtool/commands.h"
 
 #include <gtest/gtest.h>
 

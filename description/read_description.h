@@ -1,0 +1,28 @@
+// The section steps in their fixed order: a parsed description to a document.
+#pragma once
+
+#include <optional>
+
+#include "compiled/level_document.h"
+#include "description/basic_information.h"
+#include "description/card_information.h"
+#include "description/file_information.h"
+#include "description/wave_list.h"
+
+// What the steps fill. The document points into the records, so they stay in
+// place until the file is written.
+struct DescribedLevel {
+  FileInformation fileInformation;
+  std::optional<LevelDocument> document;
+  BasicInfoRecord basicInfo{};
+  WaveList waveList;
+  CardInfoRecord cardInfo{};
+
+  DescribedLevel() = default;
+  DescribedLevel(const DescribedLevel&) = delete;
+  DescribedLevel& operator=(const DescribedLevel&) = delete;
+};
+
+// Runs the section steps and creates the document; fills `level` up to the
+// first failure, which it returns.
+std::optional<StepFailure> ReadDescription(const DescriptionFile& file, DescribedLevel& level);
