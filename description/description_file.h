@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "description/description_index.h"
 #include "platform/read_file.h"
 
 class DescriptionFile {
@@ -41,7 +42,7 @@ class DescriptionFile {
 
   Encoding GetEncoding() const { return encoding; }
   // Entries the single pass saw; no reader collects more things than that.
-  size_t EntryCount() const { return entries.size(); }
+  size_t EntryCount() const { return index.Entries().size(); }
 
   // The line of the entry a read would find, else of its section's header.
   std::optional<uint32_t> LineOf(std::string_view section, std::string_view key) const;
@@ -63,45 +64,14 @@ class DescriptionFile {
   std::vector<SectionView> Sections() const;
 
  private:
-  struct Span {
-    uint32_t offset = 0;
-    uint32_t length = 0;
-  };
-  struct Entry {
-    Span key;
-    Span value;
-    uint32_t tag;  // high half of the key's hash, when its section is visible
-  };
-  enum : uint8_t { kHasEquals = 1, kRepeatedKey = 2 };  // kRepeatedKey: an earlier entry has the key
-  static constexpr uint32_t kNone = UINT32_MAX;
-  struct Section {
-    Span name;
-    uint32_t line;
-    uint32_t firstEntry;
-    uint32_t entryCount;
-    bool shadowed;
-  };
+  using Span = DescriptionIndex::Span;
+  using Entry = DescriptionIndex::Entry;
 
   DescriptionFile() = default;
   template <typename Char>
   void Parse(std::basic_string_view<Char> text);
-  // Adds a section and marks it shadowed if one of its name came earlier.
-  template <typename Char>
-  void AddSection(std::basic_string_view<Char> text, Span name, uint32_t line);
-  void PlaceSection(uint64_t hash, size_t index);
-  // The visible section of that name and hash in the table, else kNone.
-  template <typename Char>
-  uint32_t SectionNamed(std::basic_string_view<Char> text, std::basic_string_view<Char> name, uint64_t hash) const;
-  template <typename Char>
-  void BuildIndex(std::basic_string_view<Char> text);
-  // The index of the first section of that name (kNone if none); remembered
-  // for the next lookup.
-  template <typename Char>
-  uint32_t FindSection(std::basic_string_view<Char> text, std::string_view section) const;
-  template <typename Char>
-  const Entry* Find(std::basic_string_view<Char> text, std::string_view section,
-                    std::string_view key) const;
   const Entry* FindEntry(std::string_view section, std::string_view key) const;
+  uint32_t FindSection(std::string_view section) const;
   static constexpr size_t kNoLimit = UINT32_MAX;
   // The GBK bytes of a span, at most `limit` of them: a view of the file
   // when it is GBK, else of `scratch`, which holds the converted text.
@@ -112,22 +82,7 @@ class DescriptionFile {
   FileBytes storage;       // the file's bytes, when it is GBK
   std::string_view gbk;    // view of `storage`
   std::u16string units;    // the decoded text, when it is UTF-8 or UTF-16
-  std::vector<Section> sections;
-  std::vector<Entry> entries;
-  std::vector<uint8_t> entryFlags;     // beside `entries`, to keep those small
-  std::vector<uint64_t> sectionSlots;  // open addressing: hash tag << 32 | section index + 1; 0 = free
-  // Tag << 32 | entry, grouped in buckets by the tag's top bits, in file
-  // order within a bucket; bucket b spans [bucketStarts[b], bucketStarts[b + 1]).
-  std::vector<uint64_t> entryIndex;
-  std::vector<uint32_t> bucketStarts;
-  unsigned bucketShift = 31;  // a tag's bucket is tag >> bucketShift
-
-  // Where the last lookups went, so that a reader walking the file in order
-  // finds each key without hashing it. Only a cache: every answer is the
-  // index's.
-  mutable std::optional<std::string> lastSectionName;
-  mutable uint32_t lastSection = kNone;
-  mutable uint32_t nextGuess = 0;
+  DescriptionIndex index;
 };
 
 // True when the value is exactly the word's bytes; the empty value matches nothing.

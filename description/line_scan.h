@@ -1,0 +1,73 @@
+// Finding the bytes that shape a line (line ends, the first '=', NULs)
+// without looking at every other byte on its own.
+#pragma once
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+#include <type_traits>
+
+struct LineLayout {
+  static constexpr size_t kAbsent = SIZE_MAX;
+  size_t end;                // the CR or LF that ends the line, or the text's size
+  size_t equals = kAbsent;   // the first '='
+  size_t keyNul = kAbsent;   // the first NUL before it
+  size_t valueNul = kAbsent; // the first NUL after it
+};
+
+namespace line_scan {
+
+// Position of the first CR, LF, '=' or NUL at or after `i`, or the size.
+// Eight bytes a step: a word with none of them is skipped whole.
+inline size_t NextLayoutByte(std::string_view text, size_t i) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+  const auto has = [](uint64_t word, unsigned char b) {
+    const uint64_t x = word ^ (kOnes * b);
+    return (x - kOnes) & ~x & kHigh;
+  };
+  const char* p = text.data();
+  for (; i + 8 <= text.size(); i += 8) {
+    uint64_t word;
+    std::memcpy(&word, p + i, 8);
+    if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+    const uint64_t found = has(word, '\r') | has(word, '\n') | has(word, '=') | has(word, 0);
+    // The lowest flag marks the first match exactly; flags above it may be false.
+    if (found) return i + static_cast<size_t>(std::countr_zero(found)) / 8;
+  }
+  for (; i < text.size(); ++i) {
+    const char c = p[i];
+    if (c == '\r' || c == '\n' || c == '=' || c == '\0') return i;
+  }
+  return i;
+}
+inline size_t NextLayoutByte(std::u16string_view text, size_t i) {
+  for (; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    if (c == u'\r' || c == u'\n' || c == u'=' || c == 0) return i;
+  }
+  return i;
+}
+
+}  // namespace line_scan
+
+// The layout of the line that starts at `begin`, in one pass.
+template <typename Char>
+inline LineLayout ScanLine(std::basic_string_view<Char> text, size_t begin) {
+  LineLayout line{begin};
+  const size_t n = text.size();
+  for (;; ++line.end) {
+    line.end = line_scan::NextLayoutByte(text, line.end);
+    if (line.end == n) break;
+    const auto c = static_cast<std::make_unsigned_t<Char>>(text[line.end]);
+    if (c == '\r' || c == '\n') break;
+    if (c == '=') {
+      if (line.equals == LineLayout::kAbsent) line.equals = line.end;
+    } else {
+      size_t& nul = line.equals == LineLayout::kAbsent ? line.keyNul : line.valueNul;
+      if (nul == LineLayout::kAbsent) nul = line.end;
+    }
+  }
+  return line;
+}
