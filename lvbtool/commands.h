@@ -1,21 +1,73 @@
-// lvbtool: compile, dump, decompile and lint from the command line.
+// lvbtool's commands as one table: the help text, the option parsing and the
+// dispatch all come from the rows of kCommands in commands.cpp.
+//
+// Adding a command:
+//   1. Write its handler in a file of its own, `int RunNames(const Invocation& call, ToolIo& io)`,
+//      declared in its header (e.g. lvbtool/names.h). It reads its options from `call`, writes
+//      to io.out / io.err (tool_io.h has the helpers) and returns kExitOk, kExitFault or kExitUsage.
+//   2. Include that header in commands.cpp and add one row to kCommands:
+//        {"names", {u"[KIND]", 0, 1}, {}, RunNames, u"list every name the compiler accepts"},
+//      The rows are listed in --help in their order.
+// Adding an option to a command: add one entry to the options of its row,
+//        {"force", 'f', u"", u"replace an existing file"}          a switch: call.Has("force")
+//        {"output", 'o', u"FILE", u"write to FILE"}                 a value:  call.Value("output")
+//   and read it in the handler. Parsing is GNU's: -o FILE, -oFILE, --output FILE,
+//   --output=FILE, -- ends the options, a lone - is an operand (standard input or output);
+//   options and operands may come in any order; a later option replaces an earlier one.
+//   -h and --help are there for every command.
 #pragma once
 
-#include <cstdint>
+#include <cstddef>
+#include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "compiled/level_document.h"
+#include "lvbtool/tool_io.h"
 
-struct ToolIo {
-  bool gbkTerminal = false;               // text for people goes out as GBK, else UTF-8
-  std::optional<std::string> sourceDateEpoch;  // the SOURCE_DATE_EPOCH variable, if set
-  Clock clock = SystemClock;
-  std::string out, err;                   // what goes to standard output and error
+struct OptionSpec {
+  std::string_view longName;      // "output" for --output
+  char shortName;                 // 'o' for -o; 0 when there is none
+  std::u16string_view valueName;  // u"FILE" when it takes a value; empty for a switch
+  std::u16string_view help;       // one line
 };
 
-inline constexpr int kExitOk = 0, kExitFault = 1, kExitUsage = 2;
+inline constexpr size_t kAnyNumber = static_cast<size_t>(-1);
+
+struct OperandSpec {
+  std::u16string_view name;  // as --help shows it: u"DESC.ini..."
+  size_t min, max;           // how many may be given; max kAnyNumber for no limit
+};
+
+// One parsed command line, as a handler sees it.
+class Invocation {
+ public:
+  bool Has(std::string_view longName) const { return options.find(longName) != options.end(); }
+  // The option's value; nullopt when it was not given (or is a switch).
+  std::optional<std::string> Value(std::string_view longName) const {
+    const auto it = options.find(longName);
+    if (it == options.end()) return std::nullopt;
+    return it->second;
+  }
+  const std::vector<std::string>& Operands() const { return operands; }
+
+  std::map<std::string, std::string, std::less<>> options;  // long name -> value ("" for a switch)
+  std::vector<std::string> operands;
+};
+
+using CommandHandler = int (*)(const Invocation& call, ToolIo& io);
+
+struct CommandSpec {
+  std::string_view name;
+  OperandSpec operands;
+  std::vector<OptionSpec> options;
+  CommandHandler run;
+  std::u16string_view help;  // one line
+};
+
+// Every command, in the order --help lists them.
+const std::vector<CommandSpec>& Commands();
 
 // Runs one command line (the arguments after the program's name).
 int RunLvbtool(const std::vector<std::string>& args, ToolIo& io);

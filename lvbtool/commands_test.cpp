@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "compiled/level_reader.h"
@@ -19,24 +20,159 @@ class LvbtoolTest : public testing::Test {
     io = ToolIo{};
     io.sourceDateEpoch = std::move(epoch);
     io.clock = [] { return int64_t{1000}; };
+    io.standardInput = [this] { return std::optional<FileBytes>(FileBytes(stdinText)); };
     return RunLvbtool(args, io);
   }
   std::string folder;
+  std::string stdinText;
   ToolIo io;
 };
 
-TEST_F(LvbtoolTest, HelpVersionAndUsageErrors) {
-  EXPECT_EQ(Run({"--help"}), kExitOk);
-  EXPECT_NE(io.out.find("usage: lvbtool COMMAND"), std::string::npos);
-  EXPECT_EQ(Run({"dump", "--help"}), kExitOk);
+TEST_F(LvbtoolTest, HelpAndVersion) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"--help"}, {"-h"}, {"help"}}) {
+    EXPECT_EQ(Run(args), kExitOk);
+    EXPECT_EQ(io.out.rfind("usage: lvbtool COMMAND", 0), 0u);
+    for (const CommandSpec& command : Commands())
+      EXPECT_NE(io.out.find("\n  " + std::string(command.name) + " "), std::string::npos) << command.name;
+  }
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"compile", "--help"}, {"help", "compile"}, {"compile", "x.ini", "-h"}}) {
+    EXPECT_EQ(Run(args), kExitOk);
+    EXPECT_EQ(io.out.rfind("usage: lvbtool compile [OPTIONS] DESC.ini...\n", 0), 0u) << io.out;
+    EXPECT_NE(io.out.find("  -o, --output=OUT.lvb  "), std::string::npos);
+  }
   EXPECT_EQ(Run({"--version"}), kExitOk);
   EXPECT_EQ(io.out.rfind("lvbtool ", 0), 0u);
-  for (const std::vector<std::string>& bad :
-       {std::vector<std::string>{}, {"frob"}, {"compile"}, {"compile", "a.ini", "b.ini"}, {"dump", "x.lvb", "--jsn"},
-        {"compile", "a.ini", "-o"}, {"compile", "a.ini", "--timestamp", "soon"}}) {
-    EXPECT_EQ(Run(bad), kExitUsage);
-    EXPECT_NE(io.err.find("usage:"), std::string::npos);
+}
+
+// The problem on one line, the pointer to --help on the next; nothing on standard output.
+TEST_F(LvbtoolTest, UsageErrorsAreTwoLinesAndExitTwo) {
+  struct Case {
+    std::vector<std::string> args;
+    std::optional<std::string> epoch;
+    std::string problem;
+  };
+  const std::vector<Case> cases = {
+      {{}, {}, "no command given"},
+      {{"frob"}, {}, "unknown command 'frob'"},
+      {{"--frob"}, {}, "unknown option '--frob'"},
+      {{"compile"}, {}, "compile needs DESC.ini..."},
+      {{"dump", "a.lvb", "b.lvb"}, {}, "dump takes at most 1 LEVEL.lvb, but got 2"},
+      {{"dump", "x.lvb", "--jsn"}, {}, "unknown option '--jsn' for dump"},
+      {{"dump", "x.lvb", "-j"}, {}, "unknown option '-j' for dump"},
+      {{"dump", "x.lvb", "--json=yes"}, {}, "option '--json' takes no value"},
+      {{"compile", "a.ini", "-o"}, {}, "option '-o' needs a value (OUT.lvb)"},
+      {{"compile", "a.ini", "--output"}, {}, "option '--output' needs a value (OUT.lvb)"},
+      {{"compile", "a.ini", "--timestamp", "soon"}, {}, "--timestamp 'soon' is not a number of seconds"},
+      {{"compile", "a.ini", "--timestamp=4294967296"}, {}, "--timestamp '4294967296' is not"},
+      {{"compile", "a.ini", "--timestamp=99999999999999999999"}, {}, "--timestamp '99999999999999999999' is not"},
+      {{"compile", "a.ini", "--timestamp=-1"}, {}, "--timestamp '-1' is not"},
+      {{"compile", "a.ini", "--timestamp="}, {}, "--timestamp '' is not"},
+      {{"compile", "a.ini"}, "4294967296", "SOURCE_DATE_EPOCH '4294967296' is not"},
+      {{"compile", "a.ini"}, "", "SOURCE_DATE_EPOCH '' is not"},
+      {{"compile", "a.ini", "b.ini", "-o", "x.lvb"}, {}, "--output names one file, but 2 descriptions"},
+      {{"lint", "-", "-"}, {}, "standard input (-) can be read only once"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    EXPECT_EQ(Run(c.args, c.epoch), kExitUsage);
+    EXPECT_EQ(io.err.rfind("lvbtool: " + c.problem, 0), 0u) << io.err;
+    EXPECT_EQ(std::count(io.err.begin(), io.err.end(), '\n'), 2) << io.err;
+    EXPECT_TRUE(io.err.ends_with("\nTry 'lvbtool --help'.\n")) << io.err;
+    EXPECT_TRUE(io.out.empty());
   }
+  // A usage error is found before any file is touched.
+  EXPECT_FALSE(std::filesystem::exists(folder + "/a.lvb"));
+}
+
+// Every spelling of an option means the same; a value is taken as it stands.
+TEST_F(LvbtoolTest, OptionSpellings) {
+  const std::string demo = folder + "/demo.ini", out = folder + "/out.lvb";
+  ASSERT_EQ(Run({"compile", demo, "-o", out, "--timestamp", "1706402496"}), kExitOk) << io.err;
+  const auto expected = ReadBytes(out);
+  const std::vector<std::vector<std::string>> spellings = {
+      {"compile", demo, "-o" + out, "--timestamp=1706402496"},
+      {"compile", demo, "--output", out, "--timestamp=1706402496"},
+      {"compile", "--output=" + out, "--timestamp", "1706402496", demo},
+      {"compile", "-o", "ignored.lvb", "-o", out, demo, "--timestamp=1706402496"},  // the last one counts
+      {"compile", "--timestamp=1706402496", "--", demo, "-o", out},
+  };
+  for (size_t i = 0; i + 1 < spellings.size(); ++i) {
+    std::filesystem::remove(out);
+    ASSERT_EQ(Run(spellings[i]), kExitOk) << io.err;
+    EXPECT_EQ(ReadBytes(out), expected) << testing::PrintToString(spellings[i]);
+  }
+  // After --, "-o" is a description; it is missing, the others are compiled anyway.
+  std::filesystem::remove(out);
+  EXPECT_EQ(Run(spellings.back()), kExitFault);
+  EXPECT_NE(io.err.find("-o: "), std::string::npos) << io.err;
+  EXPECT_EQ(ReadBytes(folder + "/demo.lvb"), expected);
+
+  // `-o --help` names a file; it prints no help.
+  ASSERT_EQ(Run({"compile", demo, "-o", folder + "/--help", "--timestamp=1706402496"}), kExitOk) << io.err;
+  EXPECT_TRUE(io.out.empty());
+  EXPECT_EQ(ReadBytes(folder + "/--help"), expected);
+  // A file whose name begins with a dash, after --.
+  std::filesystem::copy_file(demo, folder + "/-x.ini");
+  ASSERT_EQ(Run({"compile", "--timestamp=1706402496", "--", folder + "/-x.ini"}), kExitOk) << io.err;
+  EXPECT_EQ(ReadBytes(folder + "/-x.lvb"), expected);
+  // The largest time stamp fits.
+  ASSERT_EQ(Run({"compile", demo, "-o", out, "--timestamp=4294967295"}), kExitOk) << io.err;
+  EXPECT_EQ(ToHex(ReadBytes(out).data(), 4), "FF FF FF FF");
+}
+
+// "-" reads standard input and, after -o, writes standard output: the same bytes as files.
+TEST_F(LvbtoolTest, StandardInputAndOutputGiveTheSameBytesAsFiles) {
+  const std::string demo = folder + "/demo.ini";
+  const auto demoBytes = ReadBytes(demo);
+  const auto run = [&](std::vector<std::string> args, std::string input) {
+    stdinText = std::move(input);
+    EXPECT_EQ(Run(args, "1706402496"), kExitOk) << io.err;
+    return io.out;
+  };
+  run({"compile", demo, "-o", folder + "/file.lvb"}, "");
+  const auto file = ReadBytes(folder + "/file.lvb");
+  const std::string text(demoBytes.begin(), demoBytes.end());
+  EXPECT_EQ(run({"compile", "-", "-o", "-"}, text), std::string(file.begin(), file.end()));
+  EXPECT_EQ(run({"compile", "-"}, text), std::string(file.begin(), file.end()));  // standard input goes out
+  EXPECT_EQ(run({"compile", demo, "-o-"}, ""), std::string(file.begin(), file.end()));
+  run({"compile", "-", "-o", folder + "/piped.lvb"}, text);
+  EXPECT_EQ(ReadBytes(folder + "/piped.lvb"), file);
+
+  const std::string level(file.begin(), file.end());
+  EXPECT_EQ(run({"dump", "-"}, level), run({"dump", folder + "/file.lvb"}, ""));
+  EXPECT_EQ(run({"dump", "--json", "-"}, level), run({"dump", "--json", folder + "/file.lvb"}, ""));
+  run({"decompile", folder + "/file.lvb", "-o", folder + "/back.ini"}, "");
+  const auto back = ReadBytes(folder + "/back.ini");
+  EXPECT_EQ(run({"decompile", "-", "-o", "-"}, level), std::string(back.begin(), back.end()));
+  stdinText = text;
+  EXPECT_EQ(Run({"lint", "-"}), kExitFault);
+  EXPECT_EQ(io.out.rfind("(standard input):38: ", 0), 0u) << io.out;
+}
+
+TEST_F(LvbtoolTest, SeveralFilesAreEachHandledAndOneFaultGivesExitOne) {
+  WriteBytes(folder + "/bad.ini", Gbk(u"[文件信息]\n关卡名=a\n"));
+  std::filesystem::copy_file(folder + "/demo.ini", folder + "/other.ini");
+  EXPECT_EQ(Run({"compile", folder + "/demo.ini", folder + "/bad.ini", folder + "/missing.ini", folder + "/other.ini"}),
+            kExitFault);
+  EXPECT_TRUE(std::filesystem::exists(folder + "/demo.lvb"));
+  EXPECT_TRUE(std::filesystem::exists(folder + "/other.lvb"));
+  EXPECT_FALSE(std::filesystem::exists(folder + "/bad.lvb"));
+  EXPECT_NE(io.err.find(folder + "/bad.ini:1: 必须定义作者名"), std::string::npos) << io.err;
+  EXPECT_NE(io.err.find(folder + "/missing.ini: "), std::string::npos) << io.err;
+  ASSERT_EQ(Run({"compile", folder + "/demo.ini", folder + "/other.ini"}), kExitOk) << io.err;
+
+  // lint: every file's findings in order, then the count of all, on standard output.
+  WriteBytes(folder + "/clean.ini", Gbk(u"[文件信息]\n关卡名=a\n作者名=b\n关卡简介=c\n[基础信息]\n关卡背景=枫威湖\n关卡难度=Easy\n"));
+  EXPECT_EQ(Run({"lint", folder + "/demo.ini", folder + "/missing.ini", folder + "/clean.ini", folder + "/other.ini"}),
+            kExitFault);
+  const size_t first = io.out.find(folder + "/demo.ini:38: "), second = io.out.find(folder + "/other.ini:38: ");
+  EXPECT_NE(first, std::string::npos) << io.out;
+  EXPECT_NE(second, std::string::npos) << io.out;
+  EXPECT_LT(first, second);
+  EXPECT_TRUE(io.out.ends_with("\n2 处发现\n")) << io.out;
+  EXPECT_NE(io.err.find("missing.ini: "), std::string::npos);
+  EXPECT_EQ(Run({"lint", folder + "/clean.ini", folder + "/clean.ini"}), kExitOk);
 }
 
 TEST_F(LvbtoolTest, CompileGivesTheSameBytesAsTheDialogueAndCanBeReproduced) {
@@ -84,10 +220,11 @@ TEST_F(LvbtoolTest, DecompileThenCompileGivesTheSameLevel) {
 
 TEST_F(LvbtoolTest, LintExitsWithOneWhenItFindsSomething) {
   EXPECT_EQ(Run({"lint", folder + "/demo.ini"}), kExitFault);  // the demo's gap before zombie 5 of wave 4
-  EXPECT_NE(io.err.find("demo.ini:38: "), std::string::npos);
-  EXPECT_EQ(io.out, "1 处发现\n");
+  EXPECT_NE(io.out.find("demo.ini:38: "), std::string::npos);
+  EXPECT_TRUE(io.out.ends_with("\n1 处发现\n"));
   WriteBytes(folder + "/clean.ini", Gbk(u"[文件信息]\n关卡名=a\n作者名=b\n关卡简介=c\n[基础信息]\n关卡背景=枫威湖\n关卡难度=Easy\n"));
   EXPECT_EQ(Run({"lint", folder + "/clean.ini"}), kExitOk);
+  EXPECT_EQ(io.out, "0 处发现\n");
   EXPECT_TRUE(io.err.empty());
 }
 

@@ -28,3 +28,6 @@ class FileBytes {
 // it was opened; nullopt when it is missing, unreadable, or not a regular
 // file (a folder, device or pipe).
 std::optional<FileBytes> ReadRegularFile(const std::string& path);
+
+// All of standard input, to its end, as bytes; nullopt when it cannot be read.
+std::optional<FileBytes> ReadStandardInput();

@@ -55,3 +55,16 @@ std::optional<FileBytes> ReadRegularFile(const std::string& path) {
   bytes.Truncate(filled);
   return bytes;
 }
+
+std::optional<FileBytes> ReadStandardInput() {
+  std::string all;
+  char chunk[65536];
+  for (;;) {
+    const ssize_t n = read(STDIN_FILENO, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return std::nullopt;
+    if (n == 0) break;
+    all.append(chunk, static_cast<size_t>(n));
+  }
+  return FileBytes(all);
+}

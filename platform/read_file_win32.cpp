@@ -32,3 +32,19 @@ std::optional<FileBytes> ReadRegularFile(const std::string& path) {
   bytes.Truncate(filled);
   return bytes;
 }
+
+std::optional<FileBytes> ReadStandardInput() {
+  const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+  std::string all;
+  char chunk[65536];
+  for (;;) {
+    DWORD got = 0;
+    if (!ReadFile(input, chunk, sizeof chunk, &got, nullptr)) {
+      if (GetLastError() == ERROR_BROKEN_PIPE) break;  // the writer is done
+      return std::nullopt;
+    }
+    if (got == 0) break;
+    all.append(chunk, got);
+  }
+  return FileBytes(all);
+}

@@ -1,0 +1,140 @@
+#include "lvbtool/file_commands.h"
+
+#include <algorithm>
+
+#include "compiled/level_reader.h"
+#include "description/read_description.h"
+#include "lvbtool/decompile.h"
+#include "lvbtool/dump.h"
+#include "lvbtool/lint.h"
+#include "text/cp936.h"
+#include "text/unicode.h"
+
+namespace {
+
+// Seconds as a 32-bit time stamp holds them: 0 to 4294967295, digits only.
+std::optional<uint32_t> TimeStamp(std::string_view text) {
+  if (text.empty() || text.size() > 10) return std::nullopt;
+  uint64_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + static_cast<uint64_t>(c - '0');
+  }
+  if (value > UINT32_MAX) return std::nullopt;
+  return static_cast<uint32_t>(value);
+}
+
+// Standard input can be read only once.
+bool ReadsStandardInputTwice(const std::vector<std::string>& inputs) {
+  return std::count(inputs.begin(), inputs.end(), std::string(kStandardStream)) > 1;
+}
+
+bool CompileOne(ToolIo& io, const std::string& input, const std::string& output, const Clock& clock) {
+  auto bytes = ReadInput(io, input);
+  if (!bytes) return false;
+  const DescriptionFile file = DescriptionFile::FromBytes(std::move(*bytes));
+  DescribedLevel level;
+  if (const auto failure = ReadDescription(file, level)) {
+    std::string_view message = failure->message;
+    if (!message.empty() && message.back() == '\n') message.remove_suffix(1);
+    FileFault(io, input, file.LineOf(failure->section, failure->key),
+              AnsiToWide(message) + u"（[" + AnsiToWide(failure->section) + u"] " + AnsiToWide(failure->key) + u"）");
+    return false;
+  }
+  const LevelDocument& document = *level.document;
+  if (!document.FitsInCompiledFile()) {
+    FileFault(io, input, std::nullopt, u"编译后的关卡文件超过 256 MiB，无法写入");
+    return false;
+  }
+  if (output == kStandardStream) {
+    const std::vector<uint8_t> compiled = document.Serialize(static_cast<uint32_t>(clock()));
+    io.out.append(reinterpret_cast<const char*>(compiled.data()), compiled.size());
+    return true;
+  }
+  if (const auto failure = Compile(document, output, clock)) {
+    FileFault(io, output, std::nullopt, u"无法写入：" + AnsiToWide(failure->reason));
+    return false;
+  }
+  return true;
+}
+
+std::optional<CompiledLevel> ReadLevel(ToolIo& io, const std::string& path) {
+  auto bytes = ReadInput(io, path);
+  if (!bytes) return std::nullopt;
+  const std::string_view view = bytes->View();
+  auto result = ReadCompiledLevel(std::vector<uint8_t>(view.begin(), view.end()));
+  if (auto* error = std::get_if<LevelReadError>(&result)) {
+    FileFault(io, path, std::nullopt, error->message + u"（字节 " + DecimalText(static_cast<int64_t>(error->offset)) + u"）");
+    return std::nullopt;
+  }
+  return std::get<CompiledLevel>(std::move(result));
+}
+
+}  // namespace
+
+int RunCompile(const Invocation& call, ToolIo& io) {
+  const std::vector<std::string>& inputs = call.Operands();
+  const auto output = call.Value("output");
+  if (output && inputs.size() > 1)
+    return UsageError(io, u"--output names one file, but " + DecimalText(static_cast<int64_t>(inputs.size())) +
+                              u" descriptions were given; without it each goes beside its description");
+  if (ReadsStandardInputTwice(inputs)) return UsageError(io, u"standard input (-) can be read only once");
+  Clock clock = io.clock;
+  const auto timestamp = call.Value("timestamp");
+  if (const auto& text = timestamp ? timestamp : io.sourceDateEpoch) {
+    const auto seconds = TimeStamp(*text);
+    if (!seconds)
+      return UsageError(io, (timestamp ? u"--timestamp '" : u"SOURCE_DATE_EPOCH '") + ShownPath(*text) +
+                                u"' is not a number of seconds from 0 to 4294967295");
+    clock = [s = *seconds] { return int64_t{s}; };
+  }
+  bool allDone = true;
+  for (const std::string& input : inputs)
+    allDone = CompileOne(io, input, output ? *output : WithExtension(input, ".lvb"), clock) && allDone;
+  return allDone ? kExitOk : kExitFault;
+}
+
+int RunDump(const Invocation& call, ToolIo& io) {
+  const std::string& input = call.Operands()[0];
+  const auto level = ReadLevel(io, input);
+  if (!level) return kExitFault;
+  io.out += call.Has("json") ? DumpJson(*level) : ForPeople(io, DumpText(*level));
+  return kExitOk;
+}
+
+int RunDecompile(const Invocation& call, ToolIo& io) {
+  const std::string& input = call.Operands()[0];
+  const auto level = ReadLevel(io, input);
+  if (!level) return kExitFault;
+  auto written = WriteDescription(*level);
+  if (auto* problem = std::get_if<std::u16string>(&written))
+    return FileFault(io, input, std::nullopt, u"无法写成描述文件：" + *problem);
+  const WrittenDescription& description = std::get<WrittenDescription>(written);
+  const std::string output = call.Value("output").value_or(WithExtension(input, ".ini"));
+  if (!WriteOutput(io, output, description.bytes)) return kExitFault;
+  if (description.utf8)
+    io.err += ForPeople(io, (output == kStandardStream ? u"(standard output)" : ShownPath(output)) +
+                                u": 文本中有 GBK 没有的字符，描述文件按 UTF-8（带 BOM）写出\n");
+  return kExitOk;
+}
+
+int RunLint(const Invocation& call, ToolIo& io) {
+  const std::vector<std::string>& inputs = call.Operands();
+  if (ReadsStandardInputTwice(inputs)) return UsageError(io, u"standard input (-) can be read only once");
+  bool allRead = true;
+  size_t count = 0;
+  for (const std::string& input : inputs) {
+    auto bytes = ReadInput(io, input);
+    if (!bytes) {
+      allRead = false;
+      continue;
+    }
+    for (const LintFinding& finding : LintDescription(DescriptionFile::FromBytes(std::move(*bytes)))) {
+      io.out += ForPeople(io, FileAndLine(input, finding.line ? std::optional<uint32_t>(finding.line) : std::nullopt) +
+                                  u" " + finding.message + u"\n");
+      ++count;
+    }
+  }
+  io.out += ForPeople(io, DecimalText(static_cast<int64_t>(count)) + u" 处发现\n");
+  return allRead && count == 0 ? kExitOk : kExitFault;
+}

@@ -1,0 +1,55 @@
+#include "lvbtool/tool_io.h"
+
+#include "platform/output_file.h"
+#include "text/cp936.h"
+#include "text/unicode.h"
+
+std::string ForPeople(const ToolIo& io, std::u16string_view text) {
+  return io.gbkTerminal ? WideToAnsi(text) : EncodeUtf8(text);
+}
+
+std::u16string ShownPath(std::string_view path) { return AnsiToWide(path); }
+
+int UsageError(ToolIo& io, std::u16string_view problem) {
+  io.err += ForPeople(io, u"lvbtool: " + std::u16string(problem) + u"\nTry 'lvbtool --help'.\n");
+  return kExitUsage;
+}
+
+std::u16string FileAndLine(std::string_view path, std::optional<uint32_t> line) {
+  std::u16string where = path == kStandardStream ? std::u16string(u"(standard input)") : ShownPath(path);
+  where += u":";
+  if (line) where += DecimalText(*line) + u":";
+  return where;
+}
+
+int FileFault(ToolIo& io, std::string_view path, std::optional<uint32_t> line, std::u16string_view message) {
+  io.err += ForPeople(io, FileAndLine(path, line) + u" " + std::u16string(message) + u"\n");
+  return kExitFault;
+}
+
+std::optional<FileBytes> ReadInput(ToolIo& io, const std::string& path) {
+  std::optional<FileBytes> bytes =
+      path == kStandardStream ? (io.standardInput ? io.standardInput() : std::nullopt) : ReadRegularFile(path);
+  if (!bytes) FileFault(io, path, std::nullopt, u"无法读取这个文件");
+  return bytes;
+}
+
+bool WriteOutput(ToolIo& io, const std::string& path, std::string_view bytes) {
+  if (path == kStandardStream) {
+    io.out += bytes;
+    return true;
+  }
+  if (auto error = WriteWholeFile(path, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size())) {
+    FileFault(io, path, std::nullopt, u"无法写入：" + AnsiToWide(*error));
+    return false;
+  }
+  return true;
+}
+
+std::string WithExtension(const std::string& path, std::string_view extension) {
+  if (path == kStandardStream) return path;
+  const size_t slash = path.find_last_of("/\\");
+  const size_t dot = path.rfind('.');
+  const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
+  return (hasExtension ? path.substr(0, dot) : path) + std::string(extension);
+}

@@ -1,0 +1,46 @@
+// What every lvbtool command uses to talk to the user and to reach its files.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "compiled/level_document.h"
+#include "platform/read_file.h"
+
+// The world a command runs in; tests fill it, main() takes it from the system.
+struct ToolIo {
+  bool gbkTerminal = false;                     // text for people goes out as GBK, else UTF-8
+  std::optional<std::string> sourceDateEpoch;   // the SOURCE_DATE_EPOCH variable, if set
+  Clock clock = SystemClock;
+  std::function<std::optional<FileBytes>()> standardInput;  // all of it; nullopt when unreadable
+  std::string out, err;                         // what goes to standard output and error
+};
+
+inline constexpr int kExitOk = 0, kExitFault = 1, kExitUsage = 2;
+
+// The name that stands for standard input or output in place of a path.
+inline constexpr std::string_view kStandardStream = "-";
+
+// Text for people, in the terminal's encoding.
+std::string ForPeople(const ToolIo& io, std::u16string_view text);
+// A path or other argument as given, for a message.
+std::u16string ShownPath(std::string_view path);
+
+// "FILE:LINE:" (no LINE when none); standard input shows as "(standard input)".
+std::u16string FileAndLine(std::string_view path, std::optional<uint32_t> line);
+
+// "lvbtool: PROBLEM" and the pointer to --help on standard error; returns kExitUsage.
+int UsageError(ToolIo& io, std::u16string_view problem);
+// "FILE:LINE: MESSAGE" (no LINE when none) on standard error; returns kExitFault.
+int FileFault(ToolIo& io, std::string_view path, std::optional<uint32_t> line, std::u16string_view message);
+
+// The bytes of `path`, or of standard input for "-"; reports a failure itself.
+std::optional<FileBytes> ReadInput(ToolIo& io, const std::string& path);
+// Writes `bytes` to `path`, or to standard output for "-"; reports a failure itself.
+bool WriteOutput(ToolIo& io, const std::string& path, std::string_view bytes);
+
+// `path` with its extension replaced (or added); "-" stays "-".
+std::string WithExtension(const std::string& path, std::string_view extension);
