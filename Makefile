@@ -22,6 +22,14 @@ test: build
 asan:
 	$(MAKE) test PRESET=asan
 
+# The unit tests built for 32-bit x86 (g++-multilib), where size_t is as
+# narrow as under WebAssembly.
+.PHONY: test32
+test32:
+	cmake --preset linux32
+	cmake --build --preset linux32 -j $(JOBS)
+	ctest --preset linux32
+
 clean:
 	rm -rf build
 

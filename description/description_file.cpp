@@ -192,8 +192,9 @@ uint32_t DescriptionFile::FindSection(std::string_view section) const {
 
 // Values: GBK bytes, cut to the first kMaxValueBytes.
 std::string_view DescriptionFile::SpanView(Span span, size_t limit, std::string& scratch, bool* cut) const {
-  // One unit or byte past the limit is enough to know how the cut falls.
-  const size_t length = std::min<size_t>(span.length, limit + 1);
+  // One unit or byte past the limit is enough to know how the cut falls
+  // (no `limit + 1` for kNoLimit: that is 0 where size_t has 32 bits).
+  const size_t length = span.length > limit ? limit + 1 : span.length;
   std::string_view bytes;
   if (encoding != Encoding::kGbk) {
     scratch = WideToAnsi(std::u16string_view(units).substr(span.offset, length));
