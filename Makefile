@@ -71,3 +71,11 @@ windows:
 windows-test: windows
 	cmake --build --preset windows -j $(JOBS)
 	ctest --preset windows
+
+# Installs the optimised programs, man pages, completion and docs under PREFIX.
+PREFIX ?= /usr/local
+.PHONY: install
+install:
+	cmake --preset package
+	cmake --build --preset package -j $(JOBS)
+	cmake --install build/package --prefix $(PREFIX)

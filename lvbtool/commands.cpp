@@ -4,11 +4,12 @@
 #include <variant>
 
 #include "lvbtool/file_commands.h"
+#include "project_version.h"
 #include "text/unicode.h"
 
 namespace {
 
-constexpr std::string_view kVersionText = "lvbtool 1.0 (compiled level version 0.16j)\n";
+constexpr std::string_view kVersionText = "lvbtool " DIY2LVB_VERSION " (compiled level version 0.16j)\n";
 
 }  // namespace
 
