@@ -1,48 +1,52 @@
 #include "description/card_information.h"
 
 #include <cstring>
+#include <string>
 
-#include "description/keys.h"
-#include "description/name_tables.h"
+#include "description/format_rules.h"
+#include "description/key_reader.h"
 
-void ParseSlotCards(std::string_view value, Int32LE (&slotCards)[kSlotCardCount]) {
-  std::string_view rest = value;
-  for (int j = 0;; ++j) {
-    const size_t comma = rest.find(',');
-    if (comma == std::string_view::npos) {
-      if (j < kSlotCardCount) slotCards[j] = LookupId(PlantNames, rest);
-      return;
+void ParseSlotCards(const KeyRead& list, Int32LE (&slotCards)[kSlotCardCount], ReadRecorder* recorder) {
+  ForEachListItem(list.value, [&](int32_t index, std::string_view item) {
+    const bool used = index < kSlotCardCount;
+    const int32_t id = LookupId(*list.rule.names, item);
+    if (used) slotCards[index] = id;
+    if (recorder) recorder->ListItem(list, index, item, id, used);
+    return used || recorder;  // past the slots only a recorder wants the items
+  });
+}
+
+void ApplyCardMarks(const KeyRead& list, uint8_t (&cards)[kCardFlagCount], ReadRecorder* recorder) {
+  bool ended = false;
+  ForEachListItem(list.value, [&](int32_t index, std::string_view item) {
+    const int32_t id = LookupId(*list.rule.names, item);
+    ended = ended || id < 0;  // the list ends at the first name that is not a plant
+    if (!ended) cards[id] = list.rule.mark;
+    if (recorder) recorder->ListItem(list, index, item, id, !ended);
+    return !ended || recorder;
+  });
+}
+
+void ReadCardInformation(const DescriptionFile& file, LevelDocument& document, CardInfoRecord& record,
+                         ReadRecorder* recorder) {
+  for (const KeyRule& rule : RulesFilling(kCardInfoBlock)) {
+    const RecordField& field = rule.field;
+    if (field.card) {
+      int32_t value = 0;
+      ReadSetting(file, rule, recorder, value);  // no setting of this section can fail
+      record.*field.card = value;
+      continue;
     }
-    if (j >= kSlotCardCount) return;
-    slotCards[j] = LookupId(PlantNames, rest.substr(0, comma));
-    rest.remove_prefix(comma + 1);
+    const std::string value = file.ReadProfileString(rule.section, rule.key);
+    const KeyRead list{rule, rule.key, value};
+    if (recorder) recorder->Read(list);
+    if (field.slots) {
+      for (Int32LE& slot : record.*field.slots) slot = rule.absent;
+      ParseSlotCards(list, record.*field.slots, recorder);
+    } else {
+      std::memset(record.*field.marks, rule.absent, sizeof(record.*field.marks));
+      ApplyCardMarks(list, record.*field.marks, recorder);
+    }
   }
-}
-
-void ApplyCardMarks(std::string_view value, uint8_t (&cards)[kCardFlagCount], uint8_t mark) {
-  std::string_view rest = value;
-  for (;;) {
-    const size_t comma = rest.find(',');
-    const int32_t id = LookupId(PlantNames, rest.substr(0, comma));
-    if (id < 0) return;  // the list ends at the first name that is not a plant
-    cards[id] = mark;
-    if (comma == std::string_view::npos) return;
-    rest.remove_prefix(comma + 1);
-  }
-}
-
-void ReadCardInformation(const DescriptionFile& file, LevelDocument& document, CardInfoRecord& record) {
-  const auto text = [&](std::string_view key) { return file.ReadProfileString(keys::kCardInformation, key); };
-  for (Int32LE& slot : record.slotCards) slot = -1;
-  record.slotCount = file.ReadProfileInt(keys::kCardInformation, keys::kSlotCount, 4);
-  record.noCardSelection = MatchesWord(text(keys::kNoCardSelection), keys::kNo) ? 0 : 1;
-  record.noZombiePreview = MatchesWord(text(keys::kNoZombiePreview), keys::kNo) ? 0 : 1;
-  ParseSlotCards(text(keys::kSlotCards), record.slotCards);
-  std::memset(record.allowedCards, 1, sizeof record.allowedCards);
-  ApplyCardMarks(text(keys::kBannedCards), record.allowedCards, 0);
-  std::memset(record.ownedCards, 1, sizeof record.ownedCards);
-  ApplyCardMarks(text(keys::kNotOwnedCards), record.ownedCards, 0);
-  std::memset(record.forcedCards, 0, sizeof record.forcedCards);
-  ApplyCardMarks(text(keys::kForcedCards), record.forcedCards, 1);
   document.AddBlock(kCardInfoBlock, sizeof(CardInfoRecord), reinterpret_cast<const uint8_t*>(&record));
 }

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "description/format_rules.h"
 #include "test_support.h"
 
 namespace {
@@ -15,6 +16,12 @@ CardInfoRecord Read(std::u16string_view section) {
   ReadCardInformation(GbkDescription(u"[卡片信息]\n" + std::u16string(section)), doc, record);
   EXPECT_EQ(doc.Blocks().at(2).size, 152);
   return record;
+}
+
+// One read of a list key of section 卡片信息.
+KeyRead List(std::u16string_view key, const std::string& value) {
+  const std::string gbkKey = Gbk(key);
+  return KeyRead{*FindKeyRule(keys::kCardInformation, gbkKey), gbkKey, value};
 }
 
 std::vector<int32_t> Slots(const CardInfoRecord& r) {
@@ -65,7 +72,7 @@ class SlotCardsTest : public testing::TestWithParam<SlotCase> {};
 TEST_P(SlotCardsTest, FillsTheFirstEightSlots) {
   Int32LE slots[kSlotCardCount];
   for (Int32LE& s : slots) s = -1;
-  ParseSlotCards(Gbk(GetParam().value), slots);
+  ParseSlotCards(List(u"卡槽卡片", Gbk(GetParam().value)), slots);
   EXPECT_EQ(std::vector<int32_t>(std::begin(slots), std::end(slots)), GetParam().slots);
 }
 
@@ -93,7 +100,7 @@ class CardMarksTest : public testing::TestWithParam<MarkCase> {};
 TEST_P(CardMarksTest, MarksUntilTheFirstUnknownName) {
   uint8_t cards[kCardFlagCount];
   std::memset(cards, 1, sizeof cards);
-  ApplyCardMarks(Gbk(GetParam().value), cards, 0);
+  ApplyCardMarks(List(u"禁用卡片", Gbk(GetParam().value)), cards);
   EXPECT_EQ(Marked(cards, 0), GetParam().marked);
 }
 

@@ -1,6 +1,8 @@
 #include "description/file_information.h"
 
-#include "description/keys.h"
+#include "description/format_rules.h"
+#include "description/key_reader.h"
+#include "text/cp936.h"
 
 std::u16string ReplaceLineBreakMarkers(std::u16string_view text) {
   std::u16string out;
@@ -16,17 +18,18 @@ std::u16string ReplaceLineBreakMarkers(std::u16string_view text) {
   return out;
 }
 
-std::optional<StepFailure> ReadFileInformation(const DescriptionFile& file, FileInformation& info) {
-  const auto read = [&](std::string_view key) { return file.ReadProfileText(keys::kFileInformation, key); };
-  const auto fail = [](std::string_view message, std::string_view key) {
-    return StepFailure{message, keys::kFileInformation, std::string(key)};
-  };
-  info.levelName = read(keys::kLevelName);
-  if (info.levelName.empty()) return fail(messages::kNoLevelName, keys::kLevelName);
-  info.author = read(keys::kAuthor);
-  if (info.author.empty()) return fail(messages::kNoAuthor, keys::kAuthor);
-  const std::u16string description = read(keys::kDescription);
-  if (description.empty()) return fail(messages::kNoDescription, keys::kDescription);
-  info.description = ReplaceLineBreakMarkers(description);
+std::optional<StepFailure> ReadFileInformation(const DescriptionFile& file, FileInformation& info,
+                                               ReadRecorder* recorder) {
+  for (const KeyRule& rule : RulesFilling(kDocumentTexts)) {
+    std::u16string text = file.ReadProfileText(rule.section, rule.key);
+    std::string value;  // GBK, for a recorder only
+    if (recorder) {
+      value = WideToAnsi(text);
+      recorder->Read(KeyRead{rule, rule.key, value});
+    }
+    if (text.empty())
+      if (auto failure = FaultAt(KeyRead{rule, rule.key, value}, recorder)) return failure;
+    info.*rule.field.text = rule.lineBreaks ? ReplaceLineBreakMarkers(text) : std::move(text);
+  }
   return std::nullopt;
 }

@@ -6,15 +6,12 @@
 
 #include "description/description_file.h"
 #include "description/messages.h"
-
-struct FileInformation {
-  std::u16string levelName;
-  std::u16string author;
-  std::u16string description;  // every "<br/>" already a line feed
-};
+#include "description/read_recorder.h"
+#include "description/records.h"
 
 // Fills `info`, or fails with the message of the first missing text.
-std::optional<StepFailure> ReadFileInformation(const DescriptionFile& file, FileInformation& info);
+std::optional<StepFailure> ReadFileInformation(const DescriptionFile& file, FileInformation& info,
+                                               ReadRecorder* recorder = nullptr);
 
 // Replaces every "<br/>" by one line feed, left to right.
 std::u16string ReplaceLineBreakMarkers(std::u16string_view text);

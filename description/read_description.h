@@ -7,6 +7,7 @@
 #include "description/basic_information.h"
 #include "description/card_information.h"
 #include "description/file_information.h"
+#include "description/read_recorder.h"
 #include "description/wave_list.h"
 
 // What the steps fill. The document points into the records, so they stay in
@@ -24,5 +25,6 @@ struct DescribedLevel {
 };
 
 // Runs the section steps and creates the document; fills `level` up to the
-// first failure, which it returns.
-std::optional<StepFailure> ReadDescription(const DescriptionFile& file, DescribedLevel& level);
+// first failure, which it returns. A recorder hears every read.
+std::optional<StepFailure> ReadDescription(const DescriptionFile& file, DescribedLevel& level,
+                                           ReadRecorder* recorder = nullptr);

@@ -14,13 +14,6 @@ Entries Of(const WaveList& list) {
   return out;
 }
 
-TEST(WaveZombieKeyTest, BuildsTheKeyPrefix) {
-  EXPECT_EQ(ToHex(WaveZombieKey(3, 12) + Gbk(u"类型")), "B5 DA 33 B2 A8 BD A9 CA AC 31 32 C0 E0 D0 CD");
-  EXPECT_EQ(WaveZombieKey(1, 1), Gbk(u"第1波僵尸1"));
-  EXPECT_EQ(WaveZombieKey(9999, 9999), Gbk(u"第9999波僵尸9999"));
-  EXPECT_EQ(WaveZombieKey(2, 10000), Gbk(u"第2波僵尸10000"));  // the full number, never cut
-}
-
 TEST(WaveListTest, WorkedExample) {
   LevelDocument doc(u"", u"", u"0.16j", u"");
   WaveList list;

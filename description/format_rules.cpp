@@ -1,0 +1,220 @@
+#include "description/format_rules.h"
+
+#include <algorithm>
+
+#include "description/name_folding.h"
+
+namespace {
+
+constexpr SectionRule kSections[] = {
+    {keys::kFileInformation, u"关卡名、作者名和关卡简介。三项都必须填写。"},
+    {keys::kBasicInformation, u"背景、难度、路线、四个虚无开关、五项加点和开始阳光。"},
+    {keys::kWaveInformation, u"关卡总波数，以及每一波的僵尸：第1波僵尸1类型、第1波僵尸1行数……"},
+    {keys::kCardInformation, u"卡槽数量、两个开关、开局的卡槽卡片，以及禁用、未拥有和强制携带的卡片。"},
+};
+
+constexpr RecordField Field(std::string_view name, std::u16string FileInformation::*text) {
+  return {.block = kDocumentTexts, .name = name, .text = text};
+}
+constexpr RecordField Field(std::string_view name, Int32LE BasicInfoRecord::*member) {
+  return {.block = kBasicInfoBlock, .name = name, .basic = member};
+}
+constexpr RecordField Field(std::string_view name, Int32LE WaveEntry::*member) {
+  return {.block = kWaveListBlock, .name = name, .wave = member};
+}
+constexpr RecordField Field(std::string_view name, Int32LE CardInfoRecord::*member) {
+  return {.block = kCardInfoBlock, .name = name, .card = member};
+}
+constexpr RecordField Field(std::string_view name, Int32LE (CardInfoRecord::*slots)[kSlotCardCount]) {
+  return {.block = kCardInfoBlock, .name = name, .slots = slots};
+}
+constexpr RecordField Field(std::string_view name, uint8_t (CardInfoRecord::*marks)[kCardFlagCount]) {
+  return {.block = kCardInfoBlock, .name = name, .marks = marks};
+}
+// The member and its name, written once.
+#define FIELD(Record, member) Field(#member, &Record::member)
+
+using K = KeyKind;
+
+// In the order a compile reads them, one step after another; the readers
+// walk these rows, so this order is the reading order.
+constexpr KeyRule kKeys[] = {
+    {.section = keys::kFileInformation, .key = keys::kLevelName, .kind = K::kText,
+     .failure = messages::kNoLevelName, .field = FIELD(FileInformation, levelName),
+     .help = u"关卡的名字。必须填写；最长 20479 字节，更长的部分被截掉。"},
+    {.section = keys::kFileInformation, .key = keys::kAuthor, .kind = K::kText,
+     .failure = messages::kNoAuthor, .field = FIELD(FileInformation, author),
+     .help = u"作者的名字。必须填写；最长 20479 字节，更长的部分被截掉。"},
+    {.section = keys::kFileInformation, .key = keys::kDescription, .kind = K::kText,
+     .failure = messages::kNoDescription, .lineBreaks = true,
+     .field = FIELD(FileInformation, description),
+     .help = u"关卡简介。必须填写；“<br/>”表示换行；最长 20479 字节，更长的部分被截掉。"},
+
+    {.section = keys::kBasicInformation, .key = keys::kScene, .kind = K::kSceneName, .names = &SceneNames,
+     .failure = messages::kUnknownScene, .field = FIELD(BasicInfoRecord, sceneId),
+     .help = u"关卡的背景，写场景名，如“枫威湖”。必须填写，名字要一字不差（lvbtool names scenes 列出全部）。"},
+    {.section = keys::kBasicInformation, .key = keys::kDifficulty, .kind = K::kDifficultyName,
+     .names = &DifficultyNames, .failure = messages::kUnknownDifficulty, .field = FIELD(BasicInfoRecord, difficultyId),
+     .help = u"关卡难度：Easy、Medium、Hard、Impossible 或 Unbalanced，区分大小写。必须填写。"},
+    {.section = keys::kBasicInformation, .key = keys::kRoute, .kind = K::kRouteWord, .word = keys::kGuidedRoute,
+     .whenWord = 0, .field = FIELD(BasicInfoRecord, selectedRoute),
+     .help = u"所选路线。写“导向蓟线”记为 0；不写或写别的都记为 1。"},
+    {.section = keys::kBasicInformation, .key = keys::kSlotVoid, .kind = K::kYesSwitch, .word = keys::kYes,
+     .whenWord = 1, .otherWord = keys::kNo, .field = FIELD(BasicInfoRecord, slotVoid),
+     .help = u"卡槽虚无开关。只有写“是”才打开（1）；不写、写“否”或别的都是关闭（0）。"},
+    {.section = keys::kBasicInformation, .key = keys::kCartVoid, .kind = K::kYesSwitch, .word = keys::kYes,
+     .whenWord = 1, .otherWord = keys::kNo, .field = FIELD(BasicInfoRecord, cartVoid),
+     .help = u"推车虚无开关。只有写“是”才打开（1）；不写、写“否”或别的都是关闭（0）。"},
+    {.section = keys::kBasicInformation, .key = keys::kSunVoid, .kind = K::kYesSwitch, .word = keys::kYes,
+     .whenWord = 1, .otherWord = keys::kNo, .field = FIELD(BasicInfoRecord, sunVoid),
+     .help = u"阳光虚无开关。只有写“是”才打开（1）；不写、写“否”或别的都是关闭（0）。"},
+    {.section = keys::kBasicInformation, .key = keys::kBonusVoid, .kind = K::kYesSwitch, .word = keys::kYes,
+     .whenWord = 1, .otherWord = keys::kNo, .field = FIELD(BasicInfoRecord, bonusVoid),
+     .help = u"加点虚无开关。只有写“是”才打开（1）；不写、写“否”或别的都是关闭（0）。"},
+    {.section = keys::kWaveInformation, .key = keys::kWaveCount, .kind = K::kInteger, .absent = 0, .least = 0,
+     .most = kMaxWaveCount, .failure = messages::kTooManyWaves, .field = FIELD(BasicInfoRecord, waveCount),
+     .help = u"关卡的总波数：读取第 1 波到这一波的僵尸。整数，默认 0（没有波）；大于 9999 时编译失败。"},
+    {.section = keys::kBasicInformation, .key = keys::kSlotBonus, .kind = K::kInteger, .absent = 0, .least = 0,
+     .field = FIELD(BasicInfoRecord, slotBonus), .help = u"卡槽加点，整数，默认 0，照写入记录。"},
+    {.section = keys::kBasicInformation, .key = keys::kSunBonus, .kind = K::kInteger, .absent = 0, .least = 0,
+     .field = FIELD(BasicInfoRecord, sunBonus), .help = u"阳光加点，整数，默认 0，照写入记录。"},
+    {.section = keys::kBasicInformation, .key = keys::kCartBonus, .kind = K::kInteger, .absent = 0, .least = 0,
+     .field = FIELD(BasicInfoRecord, cartBonus), .help = u"推车加点，整数，默认 0，照写入记录。"},
+    {.section = keys::kBasicInformation, .key = keys::kPassiveBonus, .kind = K::kInteger, .absent = 0,
+     .least = 0, .field = FIELD(BasicInfoRecord, passiveBonus), .help = u"被动加点，整数，默认 0，照写入记录。"},
+    {.section = keys::kBasicInformation, .key = keys::kActiveBonus, .kind = K::kInteger, .absent = 0,
+     .least = 0, .field = FIELD(BasicInfoRecord, activeBonus), .help = u"主动加点，整数，默认 0，照写入记录。"},
+    {.section = keys::kBasicInformation, .key = keys::kStartingSun, .kind = K::kInteger, .absent = 0,
+     .least = 0, .field = FIELD(BasicInfoRecord, startingSun), .help = u"开局时的阳光，整数，默认 0，照写入记录。"},
+
+    {.section = keys::kWaveInformation, .key = keys::kTypeSuffix, .kind = K::kWaveZombieType,
+     .names = &ZombieNames, .failure = messages::kUnknownZombie, .field = FIELD(WaveEntry, zombieId),
+     .help = u"第 w 波第 n 个僵尸的类型，写僵尸名（lvbtool names zombies 列出全部）。每波的僵尸从 1 起连续编号，"
+             u"第一个没有类型的编号结束这一波；名字不认识时编译失败。"},
+    {.section = keys::kWaveInformation, .key = keys::kRowSuffix, .kind = K::kWaveZombieRow, .absent = -1,
+     .least = -1, .field = FIELD(WaveEntry, row),
+     .help = u"第 w 波第 n 个僵尸所在的行，整数；不写记为 -1。没有类型的僵尸，行数不会被读取。"},
+
+    {.section = keys::kCardInformation, .key = keys::kSlotCount, .kind = K::kInteger, .absent = 4, .least = 0,
+     .field = FIELD(CardInfoRecord, slotCount), .help = u"卡槽的数量，整数，默认 4，照写入记录。"},
+    {.section = keys::kCardInformation, .key = keys::kNoCardSelection, .kind = K::kNoSwitch, .word = keys::kNo,
+     .whenWord = 0, .otherWord = keys::kYes, .field = FIELD(CardInfoRecord, noCardSelection),
+     .help = u"不启用选卡。只有写“否”才记为 0（启用选卡）；不写、写“是”或别的都记为 1。"},
+    {.section = keys::kCardInformation, .key = keys::kNoZombiePreview, .kind = K::kNoSwitch, .word = keys::kNo,
+     .whenWord = 0, .otherWord = keys::kYes, .field = FIELD(CardInfoRecord, noZombiePreview),
+     .help = u"不预览僵尸。只有写“否”才记为 0（预览僵尸）；不写、写“是”或别的都记为 1。"},
+    {.section = keys::kCardInformation, .key = keys::kSlotCards, .kind = K::kSlotList, .absent = -1,
+     .names = &PlantNames, .field = FIELD(CardInfoRecord, slotCards),
+     .help = u"开局放进卡槽的卡片：植物名用英文逗号 , 隔开，依次放进卡槽 1 到 8；空项或不认识的名字让那个卡槽空着，"
+             u"第 9 项起被忽略。默认全空。"},
+    {.section = keys::kCardInformation, .key = keys::kBannedCards, .kind = K::kMarkList, .absent = 1, .mark = 0,
+     .names = &PlantNames, .field = FIELD(CardInfoRecord, allowedCards),
+     .help = u"禁用的卡片：植物名用英文逗号 , 隔开；列表在第一个不是植物名的项处结束。默认不禁用。"},
+    {.section = keys::kCardInformation, .key = keys::kNotOwnedCards, .kind = K::kMarkList, .absent = 1, .mark = 0,
+     .names = &PlantNames, .field = FIELD(CardInfoRecord, ownedCards),
+     .help = u"未拥有的卡片：植物名用英文逗号 , 隔开；列表在第一个不是植物名的项处结束。默认全部拥有。"},
+    {.section = keys::kCardInformation, .key = keys::kForcedCards, .kind = K::kMarkList, .absent = 0, .mark = 1,
+     .names = &PlantNames, .field = FIELD(CardInfoRecord, forcedCards),
+     .help = u"必须携带的卡片：植物名用英文逗号 , 隔开；列表在第一个不是植物名的项处结束。默认不强制。"},
+};
+
+#undef FIELD
+
+void AppendDecimal(std::string& out, int32_t number) {
+  char digits[12];
+  char* end = digits + sizeof digits;
+  char* p = end;
+  auto value = static_cast<uint32_t>(number);
+  if (number < 0) value = 0u - value;
+  do *--p = static_cast<char>('0' + value % 10);
+  while ((value /= 10) != 0);
+  if (number < 0) *--p = '-';
+  out.append(p, end);
+}
+
+// Digits as WaveZombieKey writes them: at least one, no leading zero.
+std::optional<int64_t> TakeNumber(std::string_view& rest) {
+  size_t n = 0;
+  while (n < rest.size() && rest[n] >= '0' && rest[n] <= '9') ++n;
+  if (n == 0 || rest[0] == '0' || n > 18) return std::nullopt;
+  int64_t value = 0;
+  for (size_t i = 0; i < n; ++i) value = value * 10 + (rest[i] - '0');
+  rest.remove_prefix(n);
+  return value;
+}
+
+bool TakePrefix(std::string_view& rest, std::string_view prefix) {
+  if (rest.substr(0, prefix.size()) != prefix) return false;
+  rest.remove_prefix(prefix.size());
+  return true;
+}
+
+}  // namespace
+
+std::span<const SectionRule> SectionRules() { return kSections; }
+std::span<const KeyRule> KeyRules() { return kKeys; }
+
+std::span<const KeyRule> RulesFilling(BlockId block) {
+  const auto begin = std::find_if(std::begin(kKeys), std::end(kKeys),
+                                  [&](const KeyRule& rule) { return rule.field.block == block; });
+  const auto end = std::find_if(begin, std::end(kKeys), [&](const KeyRule& rule) { return rule.field.block != block; });
+  return {begin, end};
+}
+
+const KeyRule& RuleOfKind(KeyKind kind) {
+  return *std::find_if(std::begin(kKeys), std::end(kKeys), [&](const KeyRule& rule) { return rule.kind == kind; });
+}
+
+const KeyRule* FindKeyRule(std::string_view section, std::string_view key) {
+  for (const KeyRule& rule : kKeys) {
+    const bool perZombie = rule.kind == KeyKind::kWaveZombieType || rule.kind == KeyKind::kWaveZombieRow;
+    if (!perZombie && FoldedEqual(rule.section, section) && FoldedEqual(rule.key, key)) return &rule;
+  }
+  return nullptr;
+}
+
+const SectionRule* FindSectionRule(std::string_view section) {
+  for (const SectionRule& rule : kSections)
+    if (FoldedEqual(rule.name, section)) return &rule;
+  return nullptr;
+}
+
+void WaveKeyBuilder::Wave(int32_t wave) {
+  key.assign(keys::kWavePrefix);
+  AppendDecimal(key, wave);
+  key += keys::kWaveZombie;
+  wavePart = key.size();
+}
+
+std::string_view WaveKeyBuilder::TypeKey(int32_t zombie) {
+  key.resize(wavePart);
+  AppendDecimal(key, zombie);
+  zombiePart = key.size();
+  key += keys::kTypeSuffix;
+  return key;
+}
+
+std::string_view WaveKeyBuilder::RowKey() {
+  key.resize(zombiePart);
+  key += keys::kRowSuffix;
+  return key;
+}
+
+std::string WaveZombieKey(int32_t wave, int32_t zombie) {
+  WaveKeyBuilder builder;
+  builder.Wave(wave);
+  const std::string_view typeKey = builder.TypeKey(zombie);
+  return std::string(typeKey.substr(0, typeKey.size() - keys::kTypeSuffix.size()));
+}
+
+std::optional<WaveKeyParts> ParseWaveZombieKey(std::string_view key) {
+  std::string_view rest = key;
+  if (!TakePrefix(rest, keys::kWavePrefix)) return std::nullopt;
+  const auto wave = TakeNumber(rest);
+  if (!wave || !TakePrefix(rest, keys::kWaveZombie)) return std::nullopt;
+  const auto zombie = TakeNumber(rest);
+  if (!zombie) return std::nullopt;
+  for (const KeyRule& rule : RulesFilling(kWaveListBlock))
+    if (rest == rule.key) return WaveKeyParts{*wave, *zombie, &rule};
+  return std::nullopt;
+}
