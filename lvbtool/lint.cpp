@@ -91,7 +91,12 @@ class Linter {
   }
 
  private:
-  void Report(uint32_t line, std::u16string message) { findings.push_back({line, std::move(message)}); }
+  void Report(uint32_t line, std::u16string message) {
+    LintFinding finding{};
+    finding.line = line;
+    finding.message = std::move(message);
+    findings.push_back(std::move(finding));
+  }
 
   static const std::vector<std::string_view>& KnownKeys(std::string_view section) {
     static const std::map<std::string_view, std::vector<std::string_view>> known = {
