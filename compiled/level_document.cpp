@@ -9,9 +9,14 @@
 
 namespace {
 
-constexpr std::string_view kMagic = "TessarovindalLVBFile";
+constexpr std::string_view kMagic = kLevelMagic;
 
 }  // namespace
+
+bool StartsAsCompiledLevel(std::string_view file) {
+  return file.size() >= 6 + kMagic.size() && static_cast<uint8_t>(file[4]) == kMagic.size() && file[5] == 0 &&
+         file.substr(6, kMagic.size()) == kMagic;
+}
 
 int64_t SystemClock() {
   return std::chrono::duration_cast<std::chrono::seconds>(

@@ -19,6 +19,11 @@ struct BlockRef {
   const uint8_t* data;  // not owned
 };
 
+// The text that follows the time stamp (and its 16-bit length) in every compiled level.
+inline constexpr std::string_view kLevelMagic = "TessarovindalLVBFile";
+// Whether a file begins as a compiled level does, whatever follows.
+bool StartsAsCompiledLevel(std::string_view file);
+
 // Seconds since 1970-01-01 UTC; a seam so tests can fix the time stamp.
 using Clock = std::function<int64_t()>;
 int64_t SystemClock();

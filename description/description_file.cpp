@@ -65,10 +65,11 @@ std::string_view FirstChars(std::string_view text, size_t limit) {
 
 // Paths: used as typed; anything but a readable regular file reads as empty.
 DescriptionFile DescriptionFile::Open(const std::string& path) {
-  std::optional<FileBytes> bytes = ReadRegularFile(path);
+  ReadResult read = ReadRegularFile(path);
   // A path dragged into a Windows console arrives in double quotes.
-  if (!bytes && path.size() >= 2 && path.front() == '"' && path.back() == '"')
-    bytes = ReadRegularFile(path.substr(1, path.size() - 2));
+  if (std::holds_alternative<ReadFailure>(read) && path.size() >= 2 && path.front() == '"' && path.back() == '"')
+    read = ReadRegularFile(path.substr(1, path.size() - 2));
+  auto* bytes = std::get_if<FileBytes>(&read);
   return FromBytes(bytes ? std::move(*bytes) : FileBytes());
 }
 

@@ -20,7 +20,7 @@ class LvbtoolTest : public testing::Test {
     io = ToolIo{};
     io.sourceDateEpoch = std::move(epoch);
     io.clock = [] { return int64_t{1000}; };
-    io.standardInput = [this] { return std::optional<FileBytes>(FileBytes(stdinText)); };
+    io.standardInput = [this] { return ReadResult(FileBytes(stdinText)); };
     return RunLvbtool(args, io);
   }
   std::string folder;

@@ -29,8 +29,30 @@ bool ReadsStandardInputTwice(const std::vector<std::string>& inputs) {
   return std::count(inputs.begin(), inputs.end(), std::string(kStandardStream)) > 1;
 }
 
-bool CompileOne(ToolIo& io, const std::string& input, const std::string& output, const Clock& clock) {
+constexpr std::u16string_view kNotADescription =
+    u"这是编译后的关卡文件，不是描述文件；查看它用 lvbtool dump，转回描述文件用 lvbtool decompile";
+constexpr std::u16string_view kNotALevel =
+    u"这是描述文件，不是编译后的关卡文件；编译它用 lvbtool compile，检查它用 lvbtool lint";
+
+// A description's bytes; a compiled level given in its place is refused.
+std::optional<FileBytes> ReadDescriptionBytes(ToolIo& io, const std::string& input) {
   auto bytes = ReadInput(io, input);
+  if (bytes && StartsAsCompiledLevel(bytes->View())) {
+    FileFault(io, input, std::nullopt, kNotADescription);
+    return std::nullopt;
+  }
+  return bytes;
+}
+
+// Any section header at all: what a description has and a damaged level hardly ever does.
+bool LooksLikeDescription(std::string_view bytes) {
+  for (const auto& section : DescriptionFile::FromBytes(bytes).Sections())
+    if (section.line > 0) return true;
+  return false;
+}
+
+bool CompileOne(ToolIo& io, const std::string& input, const std::string& output, const Clock& clock) {
+  auto bytes = ReadDescriptionBytes(io, input);
   if (!bytes) return false;
   const DescriptionFile file = DescriptionFile::FromBytes(std::move(*bytes));
   DescribedLevel level;
@@ -62,6 +84,10 @@ std::optional<CompiledLevel> ReadLevel(ToolIo& io, const std::string& path) {
   auto bytes = ReadInput(io, path);
   if (!bytes) return std::nullopt;
   const std::string_view view = bytes->View();
+  if (!StartsAsCompiledLevel(view) && LooksLikeDescription(view)) {
+    FileFault(io, path, std::nullopt, kNotALevel);
+    return std::nullopt;
+  }
   auto result = ReadCompiledLevel(std::vector<uint8_t>(view.begin(), view.end()));
   if (auto* error = std::get_if<LevelReadError>(&result)) {
     FileFault(io, path, std::nullopt, error->message + u"（字节 " + DecimalText(static_cast<int64_t>(error->offset)) + u"）");
@@ -124,7 +150,7 @@ int RunLint(const Invocation& call, ToolIo& io) {
   bool allRead = true;
   size_t count = 0;
   for (const std::string& input : inputs) {
-    auto bytes = ReadInput(io, input);
+    auto bytes = ReadDescriptionBytes(io, input);
     if (!bytes) {
       allRead = false;
       continue;

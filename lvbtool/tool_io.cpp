@@ -27,11 +27,30 @@ int FileFault(ToolIo& io, std::string_view path, std::optional<uint32_t> line, s
   return kExitFault;
 }
 
+std::u16string ReadFailureText(ReadFailure failure) {
+  switch (failure) {
+    case ReadFailure::kEmptyPath: return u"路径为空";
+    case ReadFailure::kNotFound: return u"找不到这个文件";
+    case ReadFailure::kNotAFolder: return u"路径中有一级不是文件夹";
+    case ReadFailure::kIsFolder: return u"这是一个文件夹，不是文件";
+    case ReadFailure::kNotRegular: return u"这是设备或管道，不是普通文件";
+    case ReadFailure::kNoPermission: return u"没有读取权限";
+    case ReadFailure::kInUse: return u"文件正被另一个程序占用";
+    case ReadFailure::kForbiddenName: return u"文件名中有系统不允许的字符";
+    case ReadFailure::kNameTooLong: return u"路径过长";
+    case ReadFailure::kTooLarge: return u"文件过大（4 GiB 或以上）";
+    case ReadFailure::kOther: break;
+  }
+  return u"读取时出错（设备或系统故障）";
+}
+
 std::optional<FileBytes> ReadInput(ToolIo& io, const std::string& path) {
-  std::optional<FileBytes> bytes =
-      path == kStandardStream ? (io.standardInput ? io.standardInput() : std::nullopt) : ReadRegularFile(path);
-  if (!bytes) FileFault(io, path, std::nullopt, u"无法读取这个文件");
-  return bytes;
+  ReadResult read = path != kStandardStream ? ReadRegularFile(path)
+                    : io.standardInput      ? io.standardInput()
+                                            : ReadResult(ReadFailure::kOther);
+  if (auto* bytes = std::get_if<FileBytes>(&read)) return std::move(*bytes);
+  FileFault(io, path, std::nullopt, u"无法读取：" + ReadFailureText(std::get<ReadFailure>(read)));
+  return std::nullopt;
 }
 
 bool WriteOutput(ToolIo& io, const std::string& path, std::string_view bytes) {

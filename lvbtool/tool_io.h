@@ -15,7 +15,7 @@ struct ToolIo {
   bool gbkTerminal = false;                     // text for people goes out as GBK, else UTF-8
   std::optional<std::string> sourceDateEpoch;   // the SOURCE_DATE_EPOCH variable, if set
   Clock clock = SystemClock;
-  std::function<std::optional<FileBytes>()> standardInput;  // all of it; nullopt when unreadable
+  std::function<ReadResult()> standardInput;    // all of it
   std::string out, err;                         // what goes to standard output and error
 };
 
@@ -36,6 +36,9 @@ std::u16string FileAndLine(std::string_view path, std::optional<uint32_t> line);
 int UsageError(ToolIo& io, std::u16string_view problem);
 // "FILE:LINE: MESSAGE" (no LINE when none) on standard error; returns kExitFault.
 int FileFault(ToolIo& io, std::string_view path, std::optional<uint32_t> line, std::u16string_view message);
+
+// Why a file could not be read, in words.
+std::u16string ReadFailureText(ReadFailure failure);
 
 // The bytes of `path`, or of standard input for "-"; reports a failure itself.
 std::optional<FileBytes> ReadInput(ToolIo& io, const std::string& path);

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 
 // A file's bytes, in memory that is not zero-filled before they are read into it.
 class FileBytes {
@@ -24,10 +25,26 @@ class FileBytes {
   size_t size = 0;
 };
 
-// The bytes of the regular file at `path` (bytes as typed), as they were when
-// it was opened; nullopt when it is missing, unreadable, or not a regular
-// file (a folder, device or pipe).
-std::optional<FileBytes> ReadRegularFile(const std::string& path);
+// Why a file could not be read.
+enum class ReadFailure {
+  kEmptyPath,
+  kNotFound,       // no such file, or a folder on the way is missing
+  kNotAFolder,     // a part of the path before the last is a file
+  kIsFolder,
+  kNotRegular,     // a device or pipe (on Windows also CON, NUL, ...)
+  kNoPermission,
+  kInUse,          // another program holds it locked
+  kForbiddenName,  // the system refuses the name itself (Windows: <>:"|?* and the like)
+  kNameTooLong,
+  kTooLarge,       // 4 GiB or more
+  kOther,          // the device failed while reading, or a cause none of the above names
+};
 
-// All of standard input, to its end, as bytes; nullopt when it cannot be read.
-std::optional<FileBytes> ReadStandardInput();
+using ReadResult = std::variant<FileBytes, ReadFailure>;
+
+// The bytes of the regular file at `path` (bytes as typed), as they were when
+// it was opened, or why there are none.
+ReadResult ReadRegularFile(const std::string& path);
+
+// All of standard input, to its end.
+ReadResult ReadStandardInput();

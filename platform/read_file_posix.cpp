@@ -25,18 +25,38 @@ void PrepareForReading(char* data, size_t size) {
 #endif
 }
 
+ReadFailure FailureOf(int error) {
+  switch (error) {
+    case ENOENT: return ReadFailure::kNotFound;
+    case ENOTDIR: return ReadFailure::kNotAFolder;
+    case EISDIR: return ReadFailure::kIsFolder;
+    case EACCES:
+    case EPERM: return ReadFailure::kNoPermission;
+    case ENAMETOOLONG: return ReadFailure::kNameTooLong;
+    case EFBIG:
+    case EOVERFLOW: return ReadFailure::kTooLarge;
+    case ETXTBSY: return ReadFailure::kInUse;
+    default: return ReadFailure::kOther;
+  }
+}
+
 }  // namespace
 
-std::optional<FileBytes> ReadRegularFile(const std::string& path) {
-  if (path.empty()) return std::nullopt;
+ReadResult ReadRegularFile(const std::string& path) {
+  if (path.empty()) return ReadFailure::kEmptyPath;
   // O_NONBLOCK: opening a pipe must not wait for a writer before we can tell it is one.
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return std::nullopt;
+  if (fd < 0) return FailureOf(errno);
   struct stat info {};
+  std::optional<ReadFailure> refused;
+  if (fstat(fd, &info) != 0) refused = FailureOf(errno);
+  else if (S_ISDIR(info.st_mode)) refused = ReadFailure::kIsFolder;
+  else if (!S_ISREG(info.st_mode)) refused = ReadFailure::kNotRegular;
   // Offsets into a description are 32-bit; no description is 4 GiB long.
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || static_cast<uint64_t>(info.st_size) >= UINT32_MAX) {
+  else if (static_cast<uint64_t>(info.st_size) >= UINT32_MAX) refused = ReadFailure::kTooLarge;
+  if (refused) {
     close(fd);
-    return std::nullopt;
+    return *refused;
   }
   FileBytes bytes(static_cast<size_t>(info.st_size));
   PrepareForReading(bytes.Data(), static_cast<size_t>(info.st_size));
@@ -45,8 +65,9 @@ std::optional<FileBytes> ReadRegularFile(const std::string& path) {
     const ssize_t n = read(fd, bytes.Data() + filled, static_cast<size_t>(info.st_size) - filled);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
+      const ReadFailure failure = FailureOf(errno);
       close(fd);
-      return std::nullopt;
+      return failure;
     }
     if (n == 0) break;  // it shrank since it was opened
     filled += static_cast<size_t>(n);
@@ -56,13 +77,13 @@ std::optional<FileBytes> ReadRegularFile(const std::string& path) {
   return bytes;
 }
 
-std::optional<FileBytes> ReadStandardInput() {
+ReadResult ReadStandardInput() {
   std::string all;
   char chunk[65536];
   for (;;) {
     const ssize_t n = read(STDIN_FILENO, chunk, sizeof chunk);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return std::nullopt;
+    if (n < 0) return FailureOf(errno);
     if (n == 0) break;
     all.append(chunk, static_cast<size_t>(n));
   }

@@ -10,14 +10,16 @@
 
 ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string& input,
                          const std::string& folder, const std::vector<std::string>& env) {
-  int in[2], out[2];
-  if (pipe(in) != 0 || pipe(out) != 0) std::abort();
+  int in[2], out[2], err[2];
+  if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) std::abort();
   const pid_t pid = fork();
   if (pid == 0) {
     dup2(in[0], 0);
     dup2(out[1], 1);
+    dup2(err[1], 2);
     close(in[1]);
     close(out[0]);
+    close(err[0]);
     if (!folder.empty() && chdir(folder.c_str()) != 0) _exit(126);
     for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
     std::vector<char*> args;
@@ -28,6 +30,7 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string
   }
   close(in[0]);
   close(out[1]);
+  close(err[1]);
   signal(SIGPIPE, SIG_IGN);
   std::thread writer([&] {
     size_t done = 0;
@@ -39,10 +42,16 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string
     close(in[1]);
   });
   ProcessResult result;
+  std::thread errorReader([&] {
+    char buffer[4096];
+    for (ssize_t n; (n = read(err[0], buffer, sizeof buffer)) > 0;) result.error.append(buffer, static_cast<size_t>(n));
+    close(err[0]);
+  });
   char buffer[4096];
   for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) result.output.append(buffer, static_cast<size_t>(n));
   close(out[0]);
   writer.join();
+  errorReader.join();
   int status = 0;
   waitpid(pid, &status, 0);
   result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -7,6 +7,7 @@
 struct ProcessResult {
   int exitCode = -1;  // -1 if it did not exit normally
   std::string output;  // standard output
+  std::string error;   // standard error
 };
 
 // Runs `argv` in `folder` with `env` added to the environment, writes `input`

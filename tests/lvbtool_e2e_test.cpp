@@ -1,0 +1,156 @@
+// The real lvbtool executables, the Linux build and lvbtool.exe under Wine, as a shell runs them.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+
+#include "process.h"
+#include "test_support.h"
+
+namespace {
+
+enum class Build { kLinux, kWindows };
+
+class LvbtoolProcessTest : public testing::TestWithParam<Build> {
+ protected:
+  void SetUp() override {
+    if (Windows() && (std::string(DIY2LVB_WINE).empty() || !std::filesystem::exists(LVBTOOL_WINDOWS_EXE)))
+      GTEST_SKIP() << "Wine or " LVBTOOL_WINDOWS_EXE " (make windows) is missing: the Windows checks are skipped";
+    folder = MakeTempFolder();
+    std::filesystem::copy_file(DIY2LVB_SOURCE_DIR "/examples/demo.ini", folder + "/demo.ini");
+    std::filesystem::copy_file(DIY2LVB_SOURCE_DIR "/examples/demo.lvb", folder + "/demo.lvb");
+  }
+  bool Windows() const { return GetParam() == Build::kWindows; }
+
+  // Redirected, both builds write text for people as UTF-8.
+  ProcessResult Run(const std::vector<std::string>& args, const std::string& input = "",
+                    std::vector<std::string> env = {}) {
+    std::vector<std::string> argv = Windows() ? std::vector<std::string>{DIY2LVB_WINE, LVBTOOL_WINDOWS_EXE}
+                                              : std::vector<std::string>{LVBTOOL_EXE};
+    argv.insert(argv.end(), args.begin(), args.end());
+    env.push_back(Windows() ? "LC_ALL=zh_CN.UTF-8" : "LC_ALL=C.UTF-8");
+    if (Windows()) env.push_back("WINEDEBUG=-all");
+    return RunProcess(argv, input, folder, env);
+  }
+  std::string Bytes(const std::string& name) {
+    const auto bytes = ReadBytes(folder + "/" + name);
+    return std::string(bytes.begin(), bytes.end());
+  }
+  std::string folder;
+};
+
+TEST_P(LvbtoolProcessTest, StandardInputAndOutputGiveTheSameBytesAsFiles) {
+  ASSERT_EQ(Run({"compile", "demo.ini", "-o", "file.lvb", "--timestamp", "1706402496"}).exitCode, 0);
+  ProcessResult r = Run({"compile", "-", "-o", "-", "--timestamp=1706402496"}, Bytes("demo.ini"));
+  EXPECT_EQ(r.exitCode, 0) << r.error;
+  EXPECT_EQ(r.output, Bytes("file.lvb"));  // binary: no CR put before a LF on Windows
+  r = Run({"compile", "-", "-opiped.lvb"}, Bytes("demo.ini"), {"SOURCE_DATE_EPOCH=1706402496"});
+  EXPECT_EQ(r.exitCode, 0) << r.error;
+  EXPECT_EQ(Bytes("piped.lvb"), Bytes("file.lvb"));
+
+  ASSERT_EQ(Run({"decompile", "file.lvb", "--output=file.ini"}).exitCode, 0);
+  r = Run({"decompile", "-", "-o", "-"}, Bytes("file.lvb"));
+  EXPECT_EQ(r.exitCode, 0) << r.error;
+  EXPECT_EQ(r.output, Bytes("file.ini"));
+  for (const std::string json : {"", "--json"}) {
+    std::vector<std::string> args = {"dump", "file.lvb"};
+    if (!json.empty()) args.push_back(json);
+    const std::string fromFile = Run(args).output;
+    args[1] = "-";
+    EXPECT_EQ(Run(args, Bytes("file.lvb")).output, fromFile);
+    EXPECT_FALSE(fromFile.empty());
+  }
+}
+
+TEST_P(LvbtoolProcessTest, UsageErrorsAreTwoLinesOnStandardErrorAndExitTwo) {
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> env;
+    std::string problem;
+  };
+  const std::vector<Case> cases = {
+      {{"compile", "demo.ini", "--timestamp=4294967296"}, {}, "--timestamp '4294967296' is not a number"},
+      {{"compile", "demo.ini"}, {"SOURCE_DATE_EPOCH=4294967296"}, "SOURCE_DATE_EPOCH '4294967296' is not a number"},
+      {{"compile", "demo.ini", "other.ini", "-o", "x.lvb"}, {}, "--output names one file"},
+      {{"dump", "demo.lvb", "--jsonx"}, {}, "unknown option '--jsonx' for dump"},
+      {{"lint"}, {}, "lint needs DESC.ini..."},
+  };
+  for (const Case& c : cases) {
+    const ProcessResult r = Run(c.args, "", c.env);
+    EXPECT_EQ(r.exitCode, 2) << c.problem;
+    EXPECT_EQ(r.error, "lvbtool: " + c.problem + r.error.substr(std::min(r.error.size(), 9 + c.problem.size())));
+    EXPECT_EQ(std::count(r.error.begin(), r.error.end(), '\n'), 2) << r.error;
+    EXPECT_TRUE(r.error.ends_with("\nTry 'lvbtool --help'.\n")) << r.error;
+    EXPECT_EQ(r.output, "");
+  }
+  EXPECT_FALSE(std::filesystem::exists(folder + "/demo.lvb.tmp"));
+  // `-o --help` is a file name, not a call for help.
+  const ProcessResult r = Run({"compile", "demo.ini", "-o", "--help"});
+  EXPECT_EQ(r.exitCode, 0) << r.error;
+  EXPECT_EQ(r.output, "");
+  EXPECT_TRUE(std::filesystem::exists(folder + "/--help"));
+}
+
+TEST_P(LvbtoolProcessTest, SeveralFilesWithOneBad) {
+  WriteBytes(folder + "/bad.ini", Gbk(u"[文件信息]\n关卡名=a\n作者名=b\n"));
+  std::filesystem::copy_file(folder + "/demo.ini", folder + "/other.ini");
+  ProcessResult r = Run({"compile", "demo.ini", "bad.ini", "other.ini"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.error, "bad.ini:1: 必须定义关卡简介（[文件信息] 关卡简介）\n");
+  EXPECT_TRUE(std::filesystem::exists(folder + "/demo.lvb"));
+  EXPECT_TRUE(std::filesystem::exists(folder + "/other.lvb"));
+  EXPECT_FALSE(std::filesystem::exists(folder + "/bad.lvb"));
+  r = Run({"lint", "other.ini", "bad.ini", "demo.ini"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.output.find("other.ini:38: "), 0u) << r.output;
+  EXPECT_NE(r.output.find("\ndemo.ini:38: "), std::string::npos) << r.output;
+  EXPECT_TRUE(r.output.ends_with("\n2 处发现\n")) << r.output;
+}
+
+// What a file that cannot be read, or is of the other kind, is told as.
+TEST_P(LvbtoolProcessTest, ReadFailuresAndMixedUpFilesSayWhy) {
+  std::filesystem::create_directory(folder + "/folder");
+  struct Case {
+    std::vector<std::string> args;
+    std::string error;                          // standard error, where both builds agree
+    std::optional<std::string> windowsError{};  // where Windows says otherwise
+  };
+  const std::vector<Case> cases = {
+      {{"lint", "missing.ini"}, "missing.ini: 无法读取：找不到这个文件\n"},
+      {{"compile", "nofolder/x.ini"}, "nofolder/x.ini: 无法读取：找不到这个文件\n"},
+      {{"dump", "folder"}, "folder: 无法读取：这是一个文件夹，不是文件\n"},
+      {{"lint", "demo.ini/x.ini"}, "demo.ini/x.ini: 无法读取：路径中有一级不是文件夹\n",
+       "demo.ini/x.ini: 无法读取：找不到这个文件\n"},
+      {{"lint", ""}, ": 无法读取：路径为空\n"},
+      {{"lint", Windows() ? "NUL" : "/dev/null"}, "/dev/null: 无法读取：这是设备或管道，不是普通文件\n",
+       "NUL: 无法读取：这是设备或管道，不是普通文件\n"},
+      {{"lint", "demo.lvb"}, "demo.lvb: 这是编译后的关卡文件，不是描述文件；查看它用 lvbtool dump，转回描述文件用 lvbtool decompile\n"},
+      {{"compile", "demo.lvb", "-o", "x.lvb"}, "demo.lvb: 这是编译后的关卡文件，不是描述文件；查看它用 lvbtool dump，转回描述文件用 lvbtool decompile\n"},
+      {{"dump", "demo.ini"}, "demo.ini: 这是描述文件，不是编译后的关卡文件；编译它用 lvbtool compile，检查它用 lvbtool lint\n"},
+      {{"decompile", "demo.ini", "-o", "x.ini"}, "demo.ini: 这是描述文件，不是编译后的关卡文件；编译它用 lvbtool compile，检查它用 lvbtool lint\n"},
+  };
+  for (const Case& c : cases) {
+    const ProcessResult r = Run(c.args);
+    EXPECT_EQ(r.exitCode, 1) << c.error;
+    EXPECT_EQ(r.error, Windows() && c.windowsError ? *c.windowsError : c.error);
+  }
+  EXPECT_FALSE(std::filesystem::exists(folder + "/x.lvb"));
+  EXPECT_FALSE(std::filesystem::exists(folder + "/x.ini"));
+  if (Windows()) {
+    // Windows refuses these characters in a name.
+    EXPECT_EQ(Run({"lint", "a?b.ini"}).error, "a?b.ini: 无法读取：文件名中有系统不允许的字符\n");
+  } else if (geteuid() != 0) {  // root reads any file
+    WriteBytes(folder + "/locked.ini", "[x]\n");
+    std::filesystem::permissions(folder + "/locked.ini", std::filesystem::perms::none);
+    EXPECT_EQ(Run({"lint", "locked.ini"}).error, "locked.ini: 无法读取：没有读取权限\n");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Builds, LvbtoolProcessTest, testing::Values(Build::kLinux, Build::kWindows),
+                         [](const testing::TestParamInfo<Build>& build) {
+                           return build.param == Build::kLinux ? "Linux" : "WindowsUnderWine";
+                         });
+
+}  // namespace
