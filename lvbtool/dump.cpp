@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "text/cp936.h"
+#include "lvbtool/json.h"
 #include "lvbtool/level_records.h"
 #include "description/name_tables.h"
 #include "text/unicode.h"
@@ -19,26 +20,6 @@ std::string Hex32(uint32_t v) {
   char b[11];
   std::snprintf(b, sizeof b, "0x%08X", v);
   return b;
-}
-
-std::string JsonString(std::u16string_view text) {
-  std::string out = "\"";
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char16_t u = text[i];
-    if (u == u'"' || u == u'\\') {
-      out += '\\';
-      out += static_cast<char>(u);
-    } else if (u == u'\n') {
-      out += "\\n";
-    } else if (u < 0x20 || (u >= 0xD800 && u <= 0xDFFF)) {
-      char b[8];
-      std::snprintf(b, sizeof b, "\\u%04x", static_cast<unsigned>(u));
-      out += b;  // control characters and surrogate halves stay exact
-    } else {
-      out += EncodeUtf8(std::u16string_view(&u, 1));
-    }
-  }
-  return out + "\"";
 }
 
 std::string JsonName(const NameTable& table, int32_t id) {

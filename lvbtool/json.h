@@ -1,0 +1,88 @@
+// JSON for lvbtool: the writer `dump --json` uses and the reader the language
+// server takes its messages with. Strings are UTF-8.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+class Json {
+ public:
+  enum class Type { kNull, kBool, kNumber, kString, kArray, kObject };
+
+  Json() = default;
+  Json(std::nullptr_t) {}
+  Json(bool b) : type(Type::kBool), boolean(b) {}
+  Json(int n) : Json(static_cast<double>(n)) {}
+  Json(int64_t n) : Json(static_cast<double>(n)) {}
+  Json(uint32_t n) : Json(static_cast<double>(n)) {}
+  Json(size_t n) : Json(static_cast<double>(n)) {}
+  Json(double n) : type(Type::kNumber), number(n) {}
+  Json(const char* s) : type(Type::kString), text(s) {}
+  Json(std::string_view s) : type(Type::kString), text(s) {}
+  Json(std::string s) : type(Type::kString), text(std::move(s)) {}
+  Json(std::u16string_view s);  // stored as UTF-8
+
+  static Json Array() { return WithType(Type::kArray); }
+  static Json Object() { return WithType(Type::kObject); }
+  // An object of these members, in this order.
+  static Json Object(std::initializer_list<std::pair<std::string_view, Json>> members);
+
+  Type GetType() const { return type; }
+  bool IsNull() const { return type == Type::kNull; }
+  bool IsString() const { return type == Type::kString; }
+  bool IsObject() const { return type == Type::kObject; }
+  bool IsArray() const { return type == Type::kArray; }
+
+  // Null when the type differs.
+  const std::string* String() const { return type == Type::kString ? &text : nullptr; }
+  std::optional<bool> Bool() const { return type == Type::kBool ? std::optional<bool>(boolean) : std::nullopt; }
+  // A number that is a whole number within the 53 bits a double holds exactly.
+  std::optional<int64_t> Integer() const;
+
+  // An object's member, else null; the first of a repeated name.
+  const Json* Get(std::string_view name) const;
+  // The member at the end of a path of names, else null.
+  const Json* At(std::initializer_list<std::string_view> path) const;
+  // An object's member names, in order (empty for anything else).
+  const std::vector<std::string>& Names() const { return names; }
+  // An array's items, or an object's member values.
+  const std::vector<Json>& Items() const { return values; }
+
+  // Adds to an object (replacing a member of that name) or an array.
+  Json& Set(std::string_view name, Json value);
+  Json& Push(Json value);
+
+  std::string Serialize() const;
+  void SerializeTo(std::string& out) const;
+
+  // Standard JSON (RFC 8259), nested at most `maxDepth` deep. Invalid UTF-8
+  // in a string becomes U+FFFD. On failure, `error` says why and where.
+  static std::optional<Json> Parse(std::string_view text, std::string* error = nullptr, int maxDepth = 128);
+
+  bool operator==(const Json& other) const;
+
+ private:
+  static Json WithType(Type t) {
+    Json j;
+    j.type = t;
+    return j;
+  }
+
+  Type type = Type::kNull;
+  bool boolean = false;
+  double number = 0;
+  std::string text;
+  std::vector<std::string> names;  // an object's member names, beside `values`
+  std::vector<Json> values;        // an array's items or an object's member values
+};
+
+// A JSON string literal of UTF-16 text; control characters and lone surrogate
+// halves are written as \u escapes, so no unit is lost.
+std::string JsonString(std::u16string_view text);
+// A JSON string literal of UTF-8 text.
+std::string JsonString(std::string_view utf8);

@@ -1,0 +1,141 @@
+#include "lvbtool/lsp/features.h"
+
+#include <map>
+#include <set>
+
+#include "description/keys.h"
+#include "lvbtool/lsp/description_knowledge.h"
+#include "lvbtool/lsp/protocol.h"
+#include "text/cp936.h"
+#include "text/unicode.h"
+
+namespace {
+
+// CompletionItemKind values.
+constexpr int kKindModule = 9, kKindProperty = 10, kKindValue = 12, kKindEnumMember = 20;
+
+struct Context {
+  const OpenDescription& d;
+  size_t line;
+  PositionEncoding encoding;
+  Json items = Json::Array();
+
+  void Add(std::u16string label, int kind, std::u16string detail, std::u16string newText, ByteSpan replace,
+           std::u16string labelDescription = u"") {
+    const std::string sortText = std::to_string(1000000 + items.Items().size());
+    Json item = Json::Object({{"label", Json(std::u16string_view(label))},
+                              {"kind", kind},
+                              {"detail", Json(std::u16string_view(detail))},
+                              {"sortText", sortText},
+                              {"filterText", Json(std::u16string_view(label))},
+                              {"textEdit", Json::Object({{"range", RangeJson(d.Document(), line, replace, encoding)},
+                                                         {"newText", Json(std::u16string_view(newText))}})}});
+    if (!labelDescription.empty())
+      item.Set("labelDetails", Json::Object({{"description", Json(std::u16string_view(labelDescription))}}));
+    items.Push(std::move(item));
+  }
+};
+
+std::u16string W(std::string_view gbk) { return AnsiToWide(gbk); }
+
+void SectionNames(Context& c, size_t open) {
+  const std::string_view line = c.d.Line(c.line);
+  const size_t close = line.find(']', open + 1);
+  const ByteSpan replace{open + 1, close == std::string_view::npos ? c.d.Parts(c.line).content.end : close};
+  for (std::string_view s : SectionNamesInOrder())
+    c.Add(W(s), kKindModule, SectionHelp(s), W(s) + (close == std::string_view::npos ? u"]" : u""), replace);
+}
+
+void Names(Context& c, const KeyFacts& key, size_t cursor) {
+  const DescriptionLine& parts = c.d.Parts(c.line);
+  ByteSpan replace = parts.value;
+  if (cursor < replace.begin) replace = {cursor, cursor};
+  if (IsList(key.kind)) {
+    for (const ByteSpan& item : ValueItems(c.d.Line(c.line), parts.value))
+      if (item.Holds(cursor)) replace = item;
+  }
+  if (const NameTable* table = NamesFor(key.kind)) {
+    const std::u16string kind(NameKind(key.kind));
+    for (const NameRow& row : table->Rows()) {
+      const std::string_view canonical = CanonicalName(*table, row.id);
+      const std::u16string id = u"id " + DecimalText(row.id);
+      if (canonical == row.name)
+        c.Add(W(row.name), kKindEnumMember, kind + u"，" + id, W(row.name), replace, id);
+      else
+        c.Add(W(row.name), kKindEnumMember, kind + u"，" + id + u"，“" + W(canonical) + u"”的别名", W(row.name), replace,
+              u"别名 → " + W(canonical));
+    }
+  }
+  for (std::string_view word : WordsFor(key.kind)) c.Add(W(word), kKindValue, key.help, W(word), replace);
+}
+
+// The keys of the section not yet written in it; in 波数信息 the zombie keys
+// that come next: the following zombie of the wave above the cursor, its row,
+// and the first zombie of the next wave.
+void Keys(Context& c, size_t cursor) {
+  const auto header = c.d.SectionHeader(c.line);
+  if (!header) return;
+  const auto section = KnownSection(c.d.Gbk(*header, c.d.Parts(*header).name));
+  if (!section) return;
+  const DescriptionLine& parts = c.d.Parts(c.line);
+  const bool hasEquals = parts.equals != std::string_view::npos;
+  ByteSpan replace = parts.kind == DescriptionLine::Kind::kBlank ? ByteSpan{cursor, cursor} : parts.name;
+  if (cursor < replace.begin) replace = {cursor, cursor};
+
+  std::set<std::string> written;
+  std::map<int64_t, std::set<int64_t>> types, rows;
+  int64_t currentWave = 0, currentZombie = 0;
+  for (size_t l = *header + 1; l < c.d.LineCount() && c.d.SectionHeader(l) == header; ++l) {
+    if (l == c.line || c.d.Parts(l).kind != DescriptionLine::Kind::kEntry) continue;
+    const std::string key = c.d.Gbk(l, c.d.Parts(l).name);
+    written.insert(key);
+    if (const auto wave = ParseWaveKey(key)) {
+      (wave->isType ? types : rows)[wave->wave].insert(wave->zombie);
+      if (l < c.line) currentWave = wave->wave, currentZombie = wave->zombie;
+    }
+  }
+  const auto add = [&](const std::string& key, const std::u16string& help) {
+    c.Add(W(key), kKindProperty, help, W(key) + (hasEquals ? u"" : u"="), replace);
+  };
+  if (*section == keys::kWaveInformation) {
+    const auto nextZombie = [&](int64_t wave) {
+      int64_t n = 1;
+      while (types[wave].count(n)) ++n;
+      return n;
+    };
+    const int64_t wave = currentWave > 0 ? currentWave : 1;
+    std::vector<WaveKey> next;
+    if (currentWave > 0 && types[wave].count(currentZombie) && !rows[wave].count(currentZombie))
+      next.push_back({wave, currentZombie, false});
+    next.push_back({wave, nextZombie(wave), true});
+    if (currentWave > 0) next.push_back({wave + 1, nextZombie(wave + 1), true});
+    for (const WaveKey& k : next)
+      if (const auto facts = FindKey(*section, WaveKeyText(k))) add(facts->key, facts->help);
+  }
+  for (const KeyFacts& k : KeysOfSection(*section))
+    if (!written.count(k.key)) add(k.key, k.help);
+}
+
+}  // namespace
+
+Json Completion(const OpenDescription& d, Position position, PositionEncoding encoding) {
+  Context c{d, position.line, encoding};
+  if (position.line < d.LineCount()) {
+    const size_t cursor = d.Document().Byte(position.line, position.character, encoding);
+    const std::string_view line = d.Line(position.line);
+    const DescriptionLine& parts = d.Parts(position.line);
+    const size_t start = parts.content.begin;
+    const bool opensSection = parts.kind != DescriptionLine::Kind::kBlank && line[start] == '[' && cursor > start &&
+                              line.substr(start, cursor - start).find(']') == std::string_view::npos;
+    if (opensSection) {
+      SectionNames(c, start);
+    } else if (parts.kind == DescriptionLine::Kind::kEntry && parts.equals != std::string_view::npos &&
+               cursor > parts.equals) {
+      if (const auto key = FindKey(d.SectionName(position.line), d.Gbk(position.line, parts.name)))
+        Names(c, *key, cursor);
+    } else {
+      Keys(c, cursor);
+    }
+  }
+  return Json::Object({{"isIncomplete", false}, {"items", std::move(c.items)}});
+}

@@ -1,0 +1,51 @@
+#include "lvbtool/lsp/description_lines.h"
+
+namespace {
+
+ByteSpan Trimmed(std::string_view line, size_t begin, size_t end) {
+  while (begin < end && IsDescriptionBlank(line[begin])) ++begin;
+  while (end > begin && IsDescriptionBlank(line[end - 1])) --end;
+  return {begin, end};
+}
+
+}  // namespace
+
+bool IsDescriptionBlank(char c) { return c == 0x09 || c == 0x0B || c == 0x0C || c == 0x1A || c == 0x20; }
+
+DescriptionLine ReadDescriptionLine(std::string_view line) {
+  DescriptionLine parts;
+  parts.content = Trimmed(line, 0, line.size());
+  if (parts.content.Empty()) return parts;
+  const size_t close = line.rfind(']');
+  if (line[parts.content.begin] == '[' && close != std::string_view::npos && close > parts.content.begin) {
+    parts.kind = DescriptionLine::Kind::kSection;
+    parts.name = Trimmed(line, parts.content.begin + 1, close);
+    return parts;
+  }
+  parts.kind = DescriptionLine::Kind::kEntry;
+  parts.equals = line.find('=', parts.content.begin);
+  if (parts.equals == std::string_view::npos) {
+    parts.name = parts.content;
+    parts.value = {parts.content.end, parts.content.end};
+  } else {
+    parts.name = Trimmed(line, parts.content.begin, parts.equals);
+    parts.value = Trimmed(line, parts.equals + 1, line.size());
+  }
+  return parts;
+}
+
+std::vector<ByteSpan> ValueItems(std::string_view line, ByteSpan value) {
+  // The reader takes one pair of quotes off before it splits.
+  if (value.end - value.begin >= 2 && (line[value.begin] == '"' || line[value.begin] == '\'') &&
+      line[value.end - 1] == line[value.begin])
+    value = {value.begin + 1, value.end - 1};
+  std::vector<ByteSpan> items;
+  size_t start = value.begin;
+  for (size_t i = value.begin; i < value.end; ++i) {
+    if (line[i] != ',') continue;
+    items.push_back({start, i});
+    start = i + 1;
+  }
+  items.push_back({start, value.end});
+  return items;
+}

@@ -1,0 +1,84 @@
+#include "lvbtool/lsp/diagnostics.h"
+
+#include <algorithm>
+
+#include "lvbtool/lint.h"
+#include "lvbtool/lsp/protocol.h"
+
+namespace {
+
+enum class Target { kFile, kLine, kSectionName, kKey, kValue, kValueItem };
+
+ByteSpan SpanOf(const OpenDescription& d, size_t line, Target target, int32_t item) {
+  const DescriptionLine& parts = d.Parts(line);
+  switch (target) {
+    case Target::kFile:
+    case Target::kLine:
+      return parts.content;
+    case Target::kSectionName:
+    case Target::kKey:
+      return parts.kind == DescriptionLine::Kind::kBlank ? parts.content : parts.name;
+    case Target::kValue:
+      // An empty value has nothing to mark: its key stands for it.
+      return parts.value.Empty() ? parts.name : parts.value;
+    case Target::kValueItem: {
+      const auto items = ValueItems(d.Line(line), parts.value);
+      if (item < 0 || static_cast<size_t>(item) >= items.size()) return parts.value;
+      return items[static_cast<size_t>(item)];
+    }
+  }
+  return parts.content;
+}
+
+// U+FFFD in UTF-8: what an editor shows for bytes it could not decode.
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+
+}  // namespace
+
+std::vector<PlacedFinding> PlaceFindings(const OpenDescription& d) {
+  std::vector<PlacedFinding> placed;
+  const size_t lastLine = d.LineCount() - 1;
+  for (const LintFinding& f : LintDescription(d.File())) {
+    const Target target = f.line == 0 ? Target::kFile : Target::kLine;
+    const size_t line = f.line == 0 ? 0 : std::min<size_t>(f.line - 1, lastLine);
+    placed.push_back({line, SpanOf(d, line, target, -1), lsp::kSeverityWarning, f.message, {}});
+  }
+  const std::string& text = d.Document().Text();
+  if (const size_t at = text.find(kReplacement); at != std::string::npos) {
+    size_t line = 0;
+    while (line + 1 < d.LineCount() && d.Line(line + 1).data() - text.data() <= static_cast<std::ptrdiff_t>(at)) ++line;
+    const size_t column = at - static_cast<size_t>(d.Line(line).data() - text.data());
+    placed.push_back({line, {column, column + kReplacement.size()}, lsp::kSeverityWarning,
+                      u"文本里有无法解码的字符（U+FFFD）：这个文件多半是 GBK 编码，却没有按 GBK 打开。"
+                      u"请用 GBK 编码重新打开它，否则保存时这些字符就丢了",
+                      {}});
+  }
+  return placed;
+}
+
+Json DiagnosticJson(const OpenDescription& d, const PlacedFinding& f, PositionEncoding encoding) {
+  return Json::Object({{"range", RangeJson(d.Document(), f.line, f.span, encoding)},
+                       {"severity", f.severity},
+                       {"source", "lvbtool"},
+                       {"message", Json(std::u16string_view(f.message))}});
+}
+
+Json CodeActions(const OpenDescription& d, const std::vector<PlacedFinding>& findings, const std::string& uri,
+                 size_t firstLine, size_t lastLine, PositionEncoding encoding) {
+  Json actions = Json::Array();
+  for (const PlacedFinding& f : findings) {
+    if (f.suggestion.empty() || f.line < firstLine || f.line > lastLine) continue;
+    Json edit = Json::Object(
+        {{"range", RangeJson(d.Document(), f.line, f.span, encoding)}, {"newText", Json(std::u16string_view(f.suggestion))}});
+    Json changes = Json::Object();
+    changes.Set(uri, Json::Array()).Push(std::move(edit));
+    Json diagnostics = Json::Array();
+    diagnostics.Push(DiagnosticJson(d, f, encoding));
+    actions.Push(Json::Object({{"title", Json(u"改成“" + f.suggestion + u"”")},
+                               {"kind", "quickfix"},
+                               {"isPreferred", true},
+                               {"diagnostics", std::move(diagnostics)},
+                               {"edit", Json::Object({{"changes", std::move(changes)}})}}));
+  }
+  return actions;
+}

@@ -1,0 +1,26 @@
+// Lint's findings placed on the characters they are about, and the quick
+// fixes that replace an unknown name with the nearest known one.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "lvbtool/json.h"
+#include "lvbtool/lsp/open_description.h"
+
+struct PlacedFinding {
+  size_t line;  // 0-based
+  ByteSpan span;
+  int severity;
+  std::u16string message;
+  std::u16string suggestion;  // what a quick fix writes over the span; empty for none
+};
+
+// Lint's findings in file order, then a warning if the text holds U+FFFD.
+std::vector<PlacedFinding> PlaceFindings(const OpenDescription& description);
+
+Json DiagnosticJson(const OpenDescription& description, const PlacedFinding& finding, PositionEncoding encoding);
+
+// Quick fixes for the findings on the lines of [firstLine, lastLine].
+Json CodeActions(const OpenDescription& description, const std::vector<PlacedFinding>& findings,
+                 const std::string& uri, size_t firstLine, size_t lastLine, PositionEncoding encoding);

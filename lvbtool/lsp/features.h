@@ -1,0 +1,19 @@
+// The answers to the editor's questions about an open description; each is
+// implemented in a file of its own.
+#pragma once
+
+#include "lvbtool/json.h"
+#include "lvbtool/lsp/open_description.h"
+
+// A CompletionList for the position: section names after '[', the keys of
+// the section at a line's start, the names or words a key takes after '='.
+Json Completion(const OpenDescription& description, Position position, PositionEncoding encoding);
+
+// A Hover for the position (null when there is nothing to say): a name's
+// kind, id and aliases; a key's meaning, default and limits; a section's keys.
+Json Hover(const OpenDescription& description, Position position, PositionEncoding encoding);
+
+// The sections and, inside 波数信息, each wave: DocumentSymbol[] when the
+// client takes a tree, else SymbolInformation[] for `uri`.
+Json DocumentSymbols(const OpenDescription& description, bool hierarchical, const std::string& uri,
+                     PositionEncoding encoding);

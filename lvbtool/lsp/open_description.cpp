@@ -1,0 +1,38 @@
+#include "lvbtool/lsp/open_description.h"
+
+#include "text/cp936.h"
+#include "text/unicode.h"
+
+namespace {
+
+// The text the editor holds, as the GBK file it would save.
+DescriptionFile GbkForm(const std::string& utf8) { return DescriptionFile::FromBytes(WideToAnsi(DecodeUtf8Lenient(utf8))); }
+
+}  // namespace
+
+OpenDescription::OpenDescription(std::string utf8) : document(std::move(utf8)), file(GbkForm(document.Text())) {
+  parts.reserve(document.LineCount());
+  headerOf.reserve(document.LineCount());
+  uint32_t header = 0;
+  for (size_t i = 0; i < document.LineCount(); ++i) {
+    parts.push_back(ReadDescriptionLine(document.Line(i)));
+    if (parts.back().kind == DescriptionLine::Kind::kSection) header = static_cast<uint32_t>(i + 1);
+    headerOf.push_back(header);
+  }
+}
+
+std::optional<size_t> OpenDescription::SectionHeader(size_t line) const {
+  if (line >= headerOf.size() || headerOf[line] == 0) return std::nullopt;
+  return headerOf[line] - 1;
+}
+
+std::string OpenDescription::SectionName(size_t line) const {
+  const auto header = SectionHeader(line);
+  return header ? Gbk(*header, parts[*header].name) : std::string();
+}
+
+std::string OpenDescription::Gbk(size_t line, ByteSpan span) const { return WideToAnsi(Wide(line, span)); }
+
+std::u16string OpenDescription::Wide(size_t line, ByteSpan span) const {
+  return DecodeUtf8Lenient(Line(line).substr(span.begin, span.end - span.begin));
+}

@@ -1,0 +1,39 @@
+// One open document as the server sees it: the client's text by lines, each
+// line's parts, the section each line is in, and the description the
+// compiler would read from the same text saved as GBK.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "description/description_file.h"
+#include "lvbtool/lsp/description_lines.h"
+#include "lvbtool/lsp/text_document.h"
+
+class OpenDescription {
+ public:
+  explicit OpenDescription(std::string utf8);
+
+  const TextDocument& Document() const { return document; }
+  const DescriptionFile& File() const { return file; }
+  size_t LineCount() const { return document.LineCount(); }
+  std::string_view Line(size_t line) const { return document.Line(line); }
+  const DescriptionLine& Parts(size_t line) const { return parts[line]; }
+
+  // The header line of the section `line` is in, if any.
+  std::optional<size_t> SectionHeader(size_t line) const;
+  // That section's name in GBK ("" before the first header).
+  std::string SectionName(size_t line) const;
+
+  // A span of a line as GBK bytes, and as UTF-16.
+  std::string Gbk(size_t line, ByteSpan span) const;
+  std::u16string Wide(size_t line, ByteSpan span) const;
+
+ private:
+  TextDocument document;
+  std::vector<DescriptionLine> parts;
+  std::vector<uint32_t> headerOf;  // per line: header line + 1, 0 before the first header
+  DescriptionFile file;
+};

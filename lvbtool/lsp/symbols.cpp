@@ -1,0 +1,90 @@
+#include "lvbtool/lsp/features.h"
+
+#include <map>
+
+#include "description/keys.h"
+#include "lvbtool/lsp/description_knowledge.h"
+#include "lvbtool/lsp/protocol.h"
+#include "text/unicode.h"
+
+namespace {
+
+// SymbolKind values.
+constexpr int kKindNamespace = 3, kKindArray = 18;
+
+struct Symbol {
+  std::u16string name, detail;
+  int kind;
+  size_t firstLine, lastLine;
+  size_t selectionLine;
+  ByteSpan selection;
+  std::vector<Symbol> children;
+};
+
+Json RangeOver(const OpenDescription& d, size_t first, size_t last, PositionEncoding encoding) {
+  return Json::Object({{"start", PositionJson(d.Document(), first, 0, encoding)},
+                       {"end", PositionJson(d.Document(), last, d.Line(last).size(), encoding)}});
+}
+
+Json Tree(const OpenDescription& d, const Symbol& s, PositionEncoding encoding) {
+  Json children = Json::Array();
+  for (const Symbol& c : s.children) children.Push(Tree(d, c, encoding));
+  Json j = Json::Object({{"name", Json(std::u16string_view(s.name))},
+                         {"kind", s.kind},
+                         {"range", RangeOver(d, s.firstLine, s.lastLine, encoding)},
+                         {"selectionRange", RangeJson(d.Document(), s.selectionLine, s.selection, encoding)},
+                         {"children", std::move(children)}});
+  if (!s.detail.empty()) j.Set("detail", Json(std::u16string_view(s.detail)));
+  return j;
+}
+
+void Flat(const OpenDescription& d, const Symbol& s, const std::u16string& container, const std::string& uri,
+          PositionEncoding encoding, Json& out) {
+  Json j = Json::Object({{"name", Json(std::u16string_view(s.name))},
+                         {"kind", s.kind},
+                         {"location", Json::Object({{"uri", uri}, {"range", RangeOver(d, s.firstLine, s.lastLine, encoding)}})}});
+  if (!container.empty()) j.Set("containerName", Json(std::u16string_view(container)));
+  out.Push(std::move(j));
+  for (const Symbol& c : s.children) Flat(d, c, s.name, uri, encoding, out);
+}
+
+}  // namespace
+
+Json DocumentSymbols(const OpenDescription& d, bool hierarchical, const std::string& uri, PositionEncoding encoding) {
+  std::vector<Symbol> sections;
+  for (size_t line = 0; line < d.LineCount(); ++line) {
+    const DescriptionLine& parts = d.Parts(line);
+    if (parts.kind == DescriptionLine::Kind::kSection) {
+      sections.push_back({d.Wide(line, parts.name), u"", kKindNamespace, line, line, line, parts.name, {}});
+      continue;
+    }
+    if (parts.kind == DescriptionLine::Kind::kBlank || sections.empty()) continue;
+    Symbol& section = sections.back();
+    section.lastLine = line;
+    if (KnownSection(d.Gbk(section.firstLine, d.Parts(section.firstLine).name)) != keys::kWaveInformation) continue;
+    const auto wave = ParseWaveKey(d.Gbk(line, parts.name));
+    if (!wave) continue;
+    const std::u16string name = u"第" + DecimalText(wave->wave) + u"波";
+    Symbol* w = nullptr;
+    for (Symbol& c : section.children)
+      if (c.name == name) w = &c;
+    if (!w) w = &section.children.emplace_back(Symbol{name, u"", kKindArray, line, line, line, parts.name, {}});
+    w->lastLine = line;
+  }
+  // How many zombies each wave names.
+  for (Symbol& s : sections)
+    for (Symbol& w : s.children) {
+      size_t zombies = 0;
+      for (size_t line = w.firstLine; line <= w.lastLine; ++line) {
+        const auto k = ParseWaveKey(d.Gbk(line, d.Parts(line).name));
+        if (k && k->isType && u"第" + DecimalText(k->wave) + u"波" == w.name) ++zombies;
+      }
+      w.detail = DecimalText(static_cast<int64_t>(zombies)) + u" 个僵尸";
+    }
+  Json out = Json::Array();
+  for (const Symbol& s : sections) {
+    if (hierarchical) out.Push(Tree(d, s, encoding));
+    else Flat(d, s, u"", uri, encoding, out);
+  }
+  return out;
+}

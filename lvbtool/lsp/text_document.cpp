@@ -1,0 +1,63 @@
+#include "lvbtool/lsp/text_document.h"
+
+#include <algorithm>
+
+namespace {
+
+bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// UTF-16 units of the character that starts with this byte.
+uint32_t Utf16Units(char lead) { return (static_cast<unsigned char>(lead) & 0xF8) == 0xF0 ? 2 : 1; }
+
+}  // namespace
+
+TextDocument::TextDocument(std::string utf8) : text(std::move(utf8)) {
+  size_t start = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\r' && text[i] != '\n') continue;
+    lineStarts.push_back(start);
+    lineEnds.push_back(i);
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    start = i + 1;
+  }
+  lineStarts.push_back(start);
+  lineEnds.push_back(text.size());
+}
+
+std::string_view TextDocument::Line(size_t index) const {
+  if (index >= lineStarts.size()) return {};
+  return std::string_view(text).substr(lineStarts[index], lineEnds[index] - lineStarts[index]);
+}
+
+uint32_t TextDocument::Column(size_t line, size_t byte, PositionEncoding encoding) const {
+  const std::string_view l = Line(line);
+  byte = std::min(byte, l.size());
+  if (encoding == PositionEncoding::kUtf8) return static_cast<uint32_t>(byte);
+  uint32_t units = 0;
+  for (size_t i = 0; i < byte; ++i)
+    if (!IsContinuation(l[i])) units += Utf16Units(l[i]);
+  return units;
+}
+
+size_t TextDocument::Byte(size_t line, uint32_t column, PositionEncoding encoding) const {
+  const std::string_view l = Line(line);
+  size_t i = 0;
+  if (encoding == PositionEncoding::kUtf8) {
+    i = std::min<size_t>(column, l.size());
+  } else {
+    for (uint32_t units = 0; i < l.size();) {
+      const uint32_t width = Utf16Units(l[i]);
+      if (units + width > column) break;  // a column inside a pair means the pair's start
+      units += width;
+      ++i;
+      while (i < l.size() && IsContinuation(l[i])) ++i;
+    }
+  }
+  while (i > 0 && i < l.size() && IsContinuation(l[i])) --i;
+  return i;
+}
+
+size_t TextDocument::Offset(Position p, PositionEncoding encoding) const {
+  if (p.line >= lineStarts.size()) return text.size();
+  return lineStarts[p.line] + Byte(p.line, p.character, encoding);
+}

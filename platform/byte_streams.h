@@ -1,0 +1,12 @@
+// Standard input and output as raw bytes, unbuffered, for a protocol that
+// counts them (no newline translation on any system).
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+// Reads what is there, up to `size` bytes, waiting for at least one; 0 at the
+// end of input or on an error.
+size_t ReadStandardInput(char* buffer, size_t size);
+// Writes all the bytes; false if the reader went away.
+bool WriteStandardOutput(std::string_view bytes);

@@ -1,0 +1,23 @@
+#include "platform/byte_streams.h"
+
+#include <cerrno>
+
+#include <unistd.h>
+
+size_t ReadStandardInput(char* buffer, size_t size) {
+  for (;;) {
+    const ssize_t n = read(0, buffer, size);
+    if (n >= 0) return static_cast<size_t>(n);
+    if (errno != EINTR) return 0;
+  }
+}
+
+bool WriteStandardOutput(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = write(1, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}

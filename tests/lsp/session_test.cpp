@@ -1,0 +1,150 @@
+// Replays recorded sessions against the language server. A session file holds
+//   >>> a message the client sends (JSON, may run over several lines)
+//   !!! bytes sent as they stand, with \r \n \\ escapes (no framing added)
+//   <<< a message the server must send next: every member it names must be
+//       there with that value (objects may hold more; arrays match item by
+//       item, and a last item "..." lets more follow)
+//   === exit N   the status the server must end with
+// Lines starting with # are comments. Every message the server sends must be
+// expected, in order.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "lvbtool/json.h"
+#include "lvbtool/lsp/message_reader.h"
+#include "process.h"
+
+namespace {
+
+struct Session {
+  std::string input;
+  std::vector<Json> expected;
+  std::vector<std::string> expectedText;
+  int exitCode = 0;
+};
+
+std::string Unescaped(std::string_view raw) {
+  std::string out;
+  for (size_t i = 0; i < raw.size(); ++i) {
+    if (raw[i] != '\\' || i + 1 == raw.size()) {
+      out += raw[i];
+      continue;
+    }
+    const char e = raw[++i];
+    out += e == 'r' ? '\r' : e == 'n' ? '\n' : e;
+  }
+  return out;
+}
+
+Session ReadSession(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  Session s;
+  std::string line, kind, block;
+  const auto finish = [&] {
+    if (kind.empty()) return;
+    if (kind == ">>>") {
+      s.input += "Content-Length: " + std::to_string(block.size()) + "\r\n\r\n" + block;
+    } else if (kind == "<<<") {
+      std::string error;
+      auto json = Json::Parse(block, &error);
+      if (!json) ADD_FAILURE() << path << ": expected message is not JSON (" << error << "): " << block;
+      s.expected.push_back(json ? *json : Json());
+      s.expectedText.push_back(block);
+    }
+    kind.clear();
+    block.clear();
+  };
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const std::string marker = line.substr(0, 3);
+    if (marker == ">>>" || marker == "<<<" || marker == "!!!" || marker == "===" || line.rfind('#', 0) == 0) finish();
+    if (line.rfind('#', 0) == 0) continue;
+    if (marker == "!!!") {
+      s.input += Unescaped(line.substr(line.size() > 3 && line[3] == ' ' ? 4 : 3));
+    } else if (marker == "===") {
+      s.exitCode = std::stoi(line.substr(line.find("exit") + 4));
+    } else if (marker == ">>>" || marker == "<<<") {
+      kind = marker;
+      block = line.substr(3);
+    } else if (!kind.empty()) {
+      block += "\n" + line;
+    }
+  }
+  finish();
+  return s;
+}
+
+// Where `actual` differs from the pattern, else empty.
+std::string Mismatch(const Json& pattern, const Json& actual, const std::string& where) {
+  if (pattern.IsObject()) {
+    if (!actual.IsObject()) return where + ": not an object";
+    for (const std::string& name : pattern.Names()) {
+      const Json* a = actual.Get(name);
+      if (!a) return where + "." + name + ": missing";
+      if (auto m = Mismatch(*pattern.Get(name), *a, where + "." + name); !m.empty()) return m;
+    }
+    return "";
+  }
+  if (pattern.IsArray()) {
+    if (!actual.IsArray()) return where + ": not an array";
+    const auto& items = pattern.Items();
+    const bool open = !items.empty() && items.back() == Json("...");
+    const size_t count = items.size() - (open ? 1 : 0);
+    if (open ? actual.Items().size() < count : actual.Items().size() != count)
+      return where + ": " + std::to_string(actual.Items().size()) + " items, expected " + (open ? "at least " : "") +
+             std::to_string(count);
+    for (size_t i = 0; i < count; ++i)
+      if (auto m = Mismatch(pattern.Items()[i], actual.Items()[i], where + "[" + std::to_string(i) + "]"); !m.empty())
+        return m;
+    return "";
+  }
+  return pattern == actual ? "" : where + ": " + actual.Serialize() + ", expected " + pattern.Serialize();
+}
+
+std::vector<std::string> SessionFiles() {
+  std::vector<std::string> files;
+  for (const auto& e : std::filesystem::directory_iterator(LSP_SESSIONS))
+    if (e.path().extension() == ".session") files.push_back(e.path().stem().string());
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+class SessionTest : public testing::TestWithParam<std::string> {};
+
+TEST_P(SessionTest, Replays) {
+  const Session session = ReadSession(std::string(LSP_SESSIONS) + "/" + GetParam() + ".session");
+  const ProcessResult result = RunProcess({LSP_SERVER}, session.input, "");
+  EXPECT_EQ(result.exitCode, session.exitCode);
+  MessageReader reader;
+  reader.Feed(result.output);
+  std::vector<Json> actual;
+  while (auto event = reader.Next()) {
+    ASSERT_EQ(event->kind, MessageReader::Event::Kind::kMessage) << event->why;
+    auto json = Json::Parse(event->body);
+    ASSERT_TRUE(json) << "not JSON: " << event->body;
+    actual.push_back(*json);
+  }
+  EXPECT_EQ(reader.Held(), 0u) << "output ends inside a message";
+  for (size_t i = 0; i < std::max(actual.size(), session.expected.size()); ++i) {
+    if (i >= actual.size()) {
+      ADD_FAILURE() << "message " << i + 1 << " never came: " << session.expectedText[i];
+    } else if (i >= session.expected.size()) {
+      ADD_FAILURE() << "message " << i + 1 << " was not expected: " << actual[i].Serialize();
+    } else if (const auto m = Mismatch(session.expected[i], actual[i], "$"); !m.empty()) {
+      ADD_FAILURE() << "message " << i + 1 << " " << m << "\n  got: " << actual[i].Serialize();
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sessions, SessionTest, testing::ValuesIn(SessionFiles()),
+                         [](const testing::TestParamInfo<std::string>& param) {
+                           std::string name = param.param;
+                           for (char& c : name)
+                             if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+                           return name;
+                         });
+
+}  // namespace
