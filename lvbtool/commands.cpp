@@ -4,6 +4,7 @@
 #include <variant>
 
 #include "lvbtool/file_commands.h"
+#include "lvbtool/lsp/lsp_command.h"
 #include "project_version.h"
 #include "text/unicode.h"
 
@@ -36,6 +37,11 @@ const std::vector<CommandSpec>& Commands() {
        {},
        RunLint,
        u"list what the compiler would ignore or misread"},
+      {"lsp",
+       {u"", 0, 0},
+       {},
+       RunLsp,
+       u"serve editors as a language server on standard input and output"},
   };
   return kCommands;
 }

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -17,10 +18,9 @@ class Json {
   Json() = default;
   Json(std::nullptr_t) {}
   Json(bool b) : type(Type::kBool), boolean(b) {}
-  Json(int n) : Json(static_cast<double>(n)) {}
-  Json(int64_t n) : Json(static_cast<double>(n)) {}
-  Json(uint32_t n) : Json(static_cast<double>(n)) {}
-  Json(size_t n) : Json(static_cast<double>(n)) {}
+  // Any integer type: size_t is uint32_t on some targets, so no list of them.
+  template <typename Int, std::enable_if_t<std::is_integral_v<Int> && !std::is_same_v<Int, bool>, int> = 0>
+  Json(Int n) : Json(static_cast<double>(n)) {}
   Json(double n) : type(Type::kNumber), number(n) {}
   Json(const char* s) : type(Type::kString), text(s) {}
   Json(std::string_view s) : type(Type::kString), text(s) {}

@@ -5,7 +5,7 @@
 namespace {
 
 TEST(JsonTest, ReadsWhatMessagesHold) {
-  const auto j = Json::Parse(R"( {"id": 7, "params": {"text": "\u5173\u5361=\ud83d\ude00\n", "list": [true, false, null, -1.5e2]},
+  const auto j = Json::Parse(R"( {"id": 7, "params": {"text": "\u5173\u5361=\ud83d\ude00\n", "list": [true, false, null, -1.25e1]},
                                   "id": 8} )");
   ASSERT_TRUE(j);
   EXPECT_EQ(j->Get("id")->Integer(), 7);  // the first of a repeated name
@@ -15,7 +15,7 @@ TEST(JsonTest, ReadsWhatMessagesHold) {
   EXPECT_EQ(list[0].Bool(), true);
   EXPECT_TRUE(list[2].IsNull());
   EXPECT_FALSE(list[3].Integer());
-  EXPECT_EQ(list[3], Json(-150.0));
+  EXPECT_EQ(list[3], Json(-12.5));
   EXPECT_EQ(j->At({"params", "missing"}), nullptr);
 }
 

@@ -7,6 +7,6 @@
 
 // Reads what is there, up to `size` bytes, waiting for at least one; 0 at the
 // end of input or on an error.
-size_t ReadStandardInput(char* buffer, size_t size);
+size_t ReadStandardInputChunk(char* buffer, size_t size);
 // Writes all the bytes; false if the reader went away.
-bool WriteStandardOutput(std::string_view bytes);
+bool WriteStandardOutputBytes(std::string_view bytes);

@@ -4,7 +4,7 @@
 
 #include <unistd.h>
 
-size_t ReadStandardInput(char* buffer, size_t size) {
+size_t ReadStandardInputChunk(char* buffer, size_t size) {
   for (;;) {
     const ssize_t n = read(0, buffer, size);
     if (n >= 0) return static_cast<size_t>(n);
@@ -12,7 +12,7 @@ size_t ReadStandardInput(char* buffer, size_t size) {
   }
 }
 
-bool WriteStandardOutput(std::string_view bytes) {
+bool WriteStandardOutputBytes(std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t n = write(1, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;

@@ -19,13 +19,13 @@ void SetBinary() {
 
 }  // namespace
 
-size_t ReadStandardInput(char* buffer, size_t size) {
+size_t ReadStandardInputChunk(char* buffer, size_t size) {
   SetBinary();
   const int n = _read(0, buffer, static_cast<unsigned>(size > INT_MAX ? INT_MAX : size));
   return n > 0 ? static_cast<size_t>(n) : 0;
 }
 
-bool WriteStandardOutput(std::string_view bytes) {
+bool WriteStandardOutputBytes(std::string_view bytes) {
   SetBinary();
   while (!bytes.empty()) {
     const int n = _write(1, bytes.data(), static_cast<unsigned>(bytes.size() > INT_MAX ? INT_MAX : bytes.size()));

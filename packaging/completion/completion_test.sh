@@ -50,7 +50,7 @@ contains() {
   done
 }
 
-contains 'lvbtool ' compile dump decompile lint
+contains 'lvbtool ' compile dump decompile lint lsp
 check 'lvbtool co' 'compile'
 check 'lvbtool de' 'decompile'
 check 'lvbtool --v' '--version'

@@ -116,7 +116,7 @@ class SessionTest : public testing::TestWithParam<std::string> {};
 
 TEST_P(SessionTest, Replays) {
   const Session session = ReadSession(std::string(LSP_SESSIONS) + "/" + GetParam() + ".session");
-  const ProcessResult result = RunProcess({LSP_SERVER}, session.input, "");
+  const ProcessResult result = RunProcess({LVBTOOL, "lsp"}, session.input, "");
   EXPECT_EQ(result.exitCode, session.exitCode);
   MessageReader reader;
   reader.Feed(result.output);

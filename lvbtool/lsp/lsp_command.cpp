@@ -1,0 +1,9 @@
+#include "lvbtool/lsp/lsp_command.h"
+
+#include "lvbtool/lsp/server.h"
+#include "platform/byte_streams.h"
+
+int RunLsp(const Invocation&, ToolIo&) {
+  // The protocol counts bytes, so it talks to the raw streams, not through io.out.
+  return RunLanguageServer(ReadStandardInputChunk, [](std::string_view bytes) { WriteStandardOutputBytes(bytes); });
+}
