@@ -24,6 +24,9 @@ bool IsBlank(Char c) {
 
 bool IsQuote(uint32_t c) { return c == '"' || c == '\''; }
 
+bool IsHighSurrogate(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
+bool IsLowSurrogate(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
+
 // Length of the character at `i`. Every byte that matters to the layout
 // (line ends, blanks, '=', quotes, NUL) is below 0x40 and so never the second
 // byte of a GBK pair; only brackets and letters need this walk.
@@ -214,7 +217,9 @@ std::string_view DescriptionFile::ValueView(const Entry* entry, std::string& scr
 std::string DescriptionFile::ReadProfileString(std::string_view section, std::string_view key) const {
   std::string scratch;
   const std::string_view value = ValueView(FindEntry(section, key), scratch);
-  return value.data() == scratch.data() ? std::move(scratch) : std::string(value);
+  if (value.data() != scratch.data()) return std::string(value);
+  scratch.resize(value.size());  // the converted text runs past the cut
+  return scratch;
 }
 
 // Integers: the first 29 characters, an optional sign, a lowercase base
@@ -256,20 +261,30 @@ int32_t DescriptionFile::ReadProfileInt(std::string_view section, std::string_vi
   return static_cast<int32_t>(result);
 }
 
-// Texts: a decoded file keeps every character, cut where its GBK form would
-// pass the limit.
+// Texts: a decoded file keeps every character, cut where its GBK form is.
 std::u16string DescriptionFile::ReadProfileText(std::string_view section, std::string_view key) const {
   if (encoding == Encoding::kGbk) return AnsiToWide(ReadProfileString(section, key));
   const Entry* entry = FindEntry(section, key);
   if (!entry) return std::u16string();
   const std::u16string_view value = std::u16string_view(units).substr(entry->value.offset, entry->value.length);
   size_t gbkBytes = 0, keep = 0;
-  while (keep < value.size()) {
-    gbkBytes += static_cast<size_t>(GbkLength(value[keep]));
-    if (gbkBytes > kMaxValueBytes) break;
-    ++keep;
+  for (; keep < value.size(); ++keep) {
+    const size_t next = gbkBytes + static_cast<size_t>(GbkLength(value[keep]));
+    if (next > kMaxValueBytes) break;
+    gbkBytes = next;
   }
-  return std::u16string(value.substr(0, keep));
+  std::u16string text(value.substr(0, keep));
+  if (keep < value.size()) {
+    // A cut inside a GBK pair leaves its lead byte, which reads as '?', as
+    // in a GBK file; so does a cut between the halves of a surrogate pair
+    // (its GBK form is "??").
+    if (gbkBytes < kMaxValueBytes) {
+      text.push_back(u'?');
+    } else if (keep > 0 && IsHighSurrogate(value[keep - 1]) && IsLowSurrogate(value[keep])) {
+      text.back() = u'?';
+    }
+  }
+  return text;
 }
 
 std::vector<DescriptionFile::SectionView> DescriptionFile::Sections() const {

@@ -36,8 +36,8 @@ class DescriptionFile {
   std::string ReadProfileString(std::string_view section, std::string_view key) const;
   int32_t ReadProfileInt(std::string_view section, std::string_view key, int32_t defaultValue) const;
   // The value as UTF-16. A GBK file gives AnsiToWide of the string read; a
-  // UTF-8 or UTF-16 file keeps every character, cut where its GBK form would
-  // pass kMaxValueBytes.
+  // UTF-8 or UTF-16 file keeps every character, cut where its GBK form is cut
+  // (a pair cut in half, GBK or surrogate, reads as one '?').
   std::u16string ReadProfileText(std::string_view section, std::string_view key) const;
 
   Encoding GetEncoding() const { return encoding; }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "description/name_tables.h"
+#include "description/read_description.h"
 #include "test_support.h"
 
 namespace {
@@ -142,10 +144,66 @@ TEST(DescriptionFileTest, UnicodeFilesKeepCharactersCodePage936Lacks) {
   }
 }
 
-TEST(DescriptionFileTest, UnicodeTextIsCutWhereItsGbkFormWouldPassTheLimit) {
-  const std::u16string value = std::u16string(20478, u'x') + u"关";
-  const DescriptionFile d = DescriptionFile::FromBytes(Encode(u"[a]\nk=" + value + u"\n", "utf8"));
-  EXPECT_EQ(d.ReadProfileText("a", "k"), std::u16string(20478, u'x'));
+std::u16string Repeat(std::u16string_view part, size_t times) {
+  std::u16string out;
+  for (size_t i = 0; i < times; ++i) out += part;
+  return out;
+}
+
+// A long value in a UTF-8 or UTF-16 file reads exactly as in the GBK file of
+// the same text: every read, the cut included.
+TEST_P(EncodingTest, LongValuesAreCutWhereTheGbkFileCutsThem) {
+  const std::u16string values[] = {
+      // The list ends in 坚果墙 at byte 20479; the x after it is cut off.
+      Repeat(u"荷叶,", 4089) + Repeat(u"向日葵,", 4) + u"坚果墙x",
+      std::u16string(20478, u'x') + u"关卡",  // the cut halves 关
+      std::u16string(20479, u'x') + u"关",    // the cut falls just before 关
+      Repeat(u"关", 10240),                   // 20480 bytes: the last pair is halved
+      u"12" + std::u16string(30000, u'3'),    // a number
+      Repeat(u"关", 5000) + std::u16string(15000, u' ') + u"尾",  // blanks at the cut stay
+  };
+  for (const std::u16string& value : values) {
+    const std::u16string text = u"[a]\r\nk=" + value + u"\r\nafter=1\r\n";
+    const DescriptionFile gbk = DescriptionFile::FromBytes(Gbk(text));
+    const DescriptionFile other = DescriptionFile::FromBytes(Encode(text, GetParam()));
+    const std::string read = gbk.ReadProfileString("a", "k");
+    ASSERT_EQ(read.size(), DescriptionFile::kMaxValueBytes) << value.size();
+    EXPECT_EQ(other.ReadProfileString("a", "k"), read) << value.size();
+    EXPECT_EQ(other.ReadProfileText("a", "k"), gbk.ReadProfileText("a", "k")) << value.size();
+    EXPECT_EQ(other.ReadProfileInt("a", "k", -7), gbk.ReadProfileInt("a", "k", -7)) << value.size();
+    EXPECT_EQ(other.Sections()[1].entries[0].value, read) << value.size();
+    EXPECT_TRUE(other.Sections()[1].entries[0].valueCut) << value.size();
+    EXPECT_EQ(other.ReadProfileInt("a", "after", 0), 1);
+  }
+}
+
+// The GBK form of a character outside the BMP is "??": a cut between its
+// halves keeps one '?', never half a surrogate pair.
+TEST(DescriptionFileTest, UnicodeTextCutInsideASurrogatePairEndsInAQuestionMark) {
+  for (const char* how : {"utf8", "utf16be"}) {
+    const DescriptionFile d = DescriptionFile::FromBytes(Encode(u"[a]\nk=" + std::u16string(20478, u'x') + u"😀\n", how));
+    EXPECT_EQ(d.ReadProfileString("a", "k"), std::string(20478, 'x') + "?") << how;
+    EXPECT_EQ(d.ReadProfileText("a", "k"), std::u16string(20478, u'x') + u"?") << how;
+  }
+}
+
+// What the readers make of long values (a list, a number, a text) is the
+// same in every encoding: the compiled level is byte for byte the GBK one's.
+TEST_P(EncodingTest, LongValuesCompileAsInTheGbkFile) {
+  const std::u16string text =
+      u"[文件信息]\r\n关卡名=长\r\n作者名=甲\r\n关卡简介=" + std::u16string(20478, u'x') + u"关卡" +
+      u"\r\n[基础信息]\r\n关卡背景=枫威湖\r\n关卡难度=Medium\r\n开始阳光=15" + std::u16string(30000, u'0') +
+      u"\r\n[波数信息]\r\n关卡总波数=1\r\n第1波僵尸1类型=普通僵尸\r\n"
+      u"[卡片信息]\r\n禁用卡片=" + Repeat(u"荷叶,", 4089) + Repeat(u"向日葵,", 4) + u"坚果墙x\r\n";
+  const auto compile = [](const std::string& bytes, DescribedLevel& level) {
+    const DescriptionFile file = DescriptionFile::FromBytes(bytes);
+    EXPECT_FALSE(ReadDescription(file, level).has_value());
+    return level.document ? level.document->Serialize(0) : std::vector<uint8_t>();
+  };
+  DescribedLevel gbkLevel, level;
+  const std::vector<uint8_t> expected = compile(Gbk(text), gbkLevel);
+  EXPECT_EQ(gbkLevel.cardInfo.allowedCards[LookupId(PlantNames, Gbk(u"坚果墙"))], 0);
+  EXPECT_EQ(ToHex(compile(Encode(text, GetParam()), level)), ToHex(expected));
 }
 
 TEST(DescriptionFileTest, DetectsEncodings) {
