@@ -71,12 +71,16 @@ std::vector<uint8_t> LevelDocument::Serialize(uint32_t timeStamp) const {
   return file;
 }
 
+std::optional<std::vector<uint8_t>> CompiledFile(const LevelDocument& document, const Clock& clock) {
+  if (!document.FitsInCompiledFile()) return std::nullopt;
+  return document.Serialize(static_cast<uint32_t>(clock()));
+}
+
 std::optional<CompileFailure> Compile(const LevelDocument& document, const std::string& outputPath,
                                       const Clock& clock) {
-  if (!document.FitsInCompiledFile()) return CompileFailure{CompileFailure::Kind::kTooLarge, {}};
-  const auto timeStamp = static_cast<uint32_t>(clock());
-  const std::vector<uint8_t> file = document.Serialize(timeStamp);
-  if (auto error = WriteWholeFile(outputPath, file.data(), file.size())) {
+  const auto file = CompiledFile(document, clock);
+  if (!file) return CompileFailure{CompileFailure::Kind::kTooLarge, {}};
+  if (auto error = WriteWholeFile(outputPath, file->data(), file->size())) {
     return CompileFailure{CompileFailure::Kind::kCannotWrite, std::move(*error)};
   }
   return std::nullopt;

@@ -63,6 +63,10 @@ struct CompileFailure {
   std::string reason;  // for kCannotWrite: GBK, no line feed
 };
 
+// The whole compiled file, stamped with the clock's time; nullopt when the
+// level is too large for the format.
+std::optional<std::vector<uint8_t>> CompiledFile(const LevelDocument& document, const Clock& clock = SystemClock);
+
 // Builds the file and writes it to `outputPath` (bytes as typed); an existing
 // file is replaced only once the new one is complete. A level too large for
 // the format is refused before anything is written.

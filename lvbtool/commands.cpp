@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <variant>
 
+#include "lvbtool/chart_command.h"
 #include "lvbtool/file_commands.h"
 #include "lvbtool/lsp/lsp_command.h"
 #include "project_version.h"
@@ -37,6 +38,11 @@ const std::vector<CommandSpec>& Commands() {
        {},
        RunLint,
        u"list what the compiler would ignore or misread"},
+      {"chart",
+       {u"LEVEL.lvb|DESC.ini", 1, 1},
+       {{"output", 'o', u"WAVES.svg", u"write to WAVES.svg (- for standard output); default: the input with .svg"}},
+       RunChart,
+       u"draw zombies per wave, stacked by type, with flag waves marked, as SVG"},
       {"lsp",
        {u"", 0, 0},
        {},

@@ -4,6 +4,7 @@
 
 #include "compiled/level_reader.h"
 #include "description/read_description.h"
+#include "lvbtool/compile_fault.h"
 #include "lvbtool/decompile.h"
 #include "lvbtool/dump.h"
 #include "lvbtool/lint.h"
@@ -57,15 +58,13 @@ bool CompileOne(ToolIo& io, const std::string& input, const std::string& output,
   const DescriptionFile file = DescriptionFile::FromBytes(std::move(*bytes));
   DescribedLevel level;
   if (const auto failure = ReadDescription(file, level)) {
-    std::string_view message = failure->message;
-    if (!message.empty() && message.back() == '\n') message.remove_suffix(1);
-    FileFault(io, input, file.LineOf(failure->section, failure->key),
-              AnsiToWide(message) + u"（[" + AnsiToWide(failure->section) + u"] " + AnsiToWide(failure->key) + u"）");
+    const CompileFault fault = DescribeFailure(file, *failure);
+    FileFault(io, input, fault.line, fault.message);
     return false;
   }
   const LevelDocument& document = *level.document;
   if (!document.FitsInCompiledFile()) {
-    FileFault(io, input, std::nullopt, u"编译后的关卡文件超过 256 MiB，无法写入");
+    FileFault(io, input, std::nullopt, kTooLargeMessage);
     return false;
   }
   if (output == kStandardStream) {

@@ -50,7 +50,7 @@ contains() {
   done
 }
 
-contains 'lvbtool ' compile dump decompile lint lsp
+contains 'lvbtool ' compile dump decompile lint chart lsp
 check 'lvbtool co' 'compile'
 check 'lvbtool de' 'decompile'
 check 'lvbtool --v' '--version'
@@ -68,6 +68,8 @@ check 'lvbtool compile a.ini --output = ' 'c.lvb|sub'
 check 'lvbtool decompile c.lvb -o ' 'B.INI|a.ini|sub|with space.ini'
 check 'lvbtool compile a.ini --timestamp ' ''
 check 'lvbtool dump --json ' 'c.lvb|sub'
+check 'lvbtool chart ' 'B.INI|a.ini|c.lvb|sub|with space.ini'
+check 'lvbtool chart a.ini -o ' 'sub'
 
 if ((failures)); then
   echo "$failures completion checks failed"

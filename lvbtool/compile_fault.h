@@ -1,0 +1,19 @@
+// How lvbtool and the page tell an author why a description does not compile.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "description/description_file.h"
+#include "description/messages.h"
+
+struct CompileFault {
+  std::optional<uint32_t> line;  // of the key at fault, when the file has it
+  std::u16string message;        // the compiler's message and the key it is about
+};
+
+CompileFault DescribeFailure(const DescriptionFile& file, const StepFailure& failure);
+
+// For a level whose compiled file would pass the format's size limit.
+inline constexpr std::u16string_view kTooLargeMessage = u"编译后的关卡文件超过 256 MiB，无法写入";

@@ -1,0 +1,15 @@
+// A few lines about a compiled level, for people: what an author checks after compiling.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "compiled/level_reader.h"
+
+struct SummaryLine {
+  std::u16string label, value;  // Chinese
+};
+
+// Names, scene, difficulty, waves, sun and cards, time stamp and checksum;
+// a block that does not decode is left out.
+std::vector<SummaryLine> SummarizeLevel(const CompiledLevel& level);
