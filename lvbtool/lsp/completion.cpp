@@ -1,6 +1,8 @@
 #include "lvbtool/lsp/features.h"
 
+#include <climits>
 #include <map>
+#include <optional>
 #include <set>
 
 #include "description/keys.h"
@@ -42,20 +44,21 @@ void SectionNames(Context& c, size_t open) {
   const std::string_view line = c.d.Line(c.line);
   const size_t close = line.find(']', open + 1);
   const ByteSpan replace{open + 1, close == std::string_view::npos ? c.d.Parts(c.line).content.end : close};
-  for (std::string_view s : SectionNamesInOrder())
-    c.Add(W(s), kKindModule, SectionHelp(s), W(s) + (close == std::string_view::npos ? u"]" : u""), replace);
+  for (const SectionRule& s : SectionRules())
+    c.Add(W(s.name), kKindModule, std::u16string(s.help), W(s.name) + (close == std::string_view::npos ? u"]" : u""),
+          replace);
 }
 
-void Names(Context& c, const KeyFacts& key, size_t cursor) {
+void Names(Context& c, const KeyAt& key, size_t cursor) {
   const DescriptionLine& parts = c.d.Parts(c.line);
   ByteSpan replace = parts.value;
   if (cursor < replace.begin) replace = {cursor, cursor};
-  if (IsList(key.kind)) {
+  if (IsList(*key.rule)) {
     for (const ByteSpan& item : ValueItems(c.d.Line(c.line), parts.value))
       if (item.Holds(cursor)) replace = item;
   }
-  if (const NameTable* table = NamesFor(key.kind)) {
-    const std::u16string kind(NameKind(key.kind));
+  if (const NameTable* table = key.rule->names) {
+    const std::u16string kind(NameKind(*table));
     for (const NameRow& row : table->Rows()) {
       const std::string_view canonical = CanonicalName(*table, row.id);
       const std::u16string id = u"id " + DecimalText(row.id);
@@ -66,16 +69,16 @@ void Names(Context& c, const KeyFacts& key, size_t cursor) {
               u"别名 → " + W(canonical));
     }
   }
-  for (std::string_view word : WordsFor(key.kind)) c.Add(W(word), kKindValue, key.help, W(word), replace);
+  for (std::string_view word : WordsFor(*key.rule)) c.Add(W(word), kKindValue, KeyHelp(key), W(word), replace);
 }
 
 // The keys of the section not yet written in it; in 波数信息 the zombie keys
-// that come next: the following zombie of the wave above the cursor, its row,
-// and the first zombie of the next wave.
+// that come next: the row of the zombie above the cursor, the following
+// zombie of its wave, and the first zombie of the next wave.
 void Keys(Context& c, size_t cursor) {
   const auto header = c.d.SectionHeader(c.line);
   if (!header) return;
-  const auto section = KnownSection(c.d.Gbk(*header, c.d.Parts(*header).name));
+  const SectionRule* section = FindSectionRule(c.d.Gbk(*header, c.d.Parts(*header).name));
   if (!section) return;
   const DescriptionLine& parts = c.d.Parts(c.line);
   const bool hasEquals = parts.equals != std::string_view::npos;
@@ -89,31 +92,37 @@ void Keys(Context& c, size_t cursor) {
     if (l == c.line || c.d.Parts(l).kind != DescriptionLine::Kind::kEntry) continue;
     const std::string key = c.d.Gbk(l, c.d.Parts(l).name);
     written.insert(key);
-    if (const auto wave = ParseWaveKey(key)) {
-      (wave->isType ? types : rows)[wave->wave].insert(wave->zombie);
+    if (const auto wave = ParseWaveZombieKey(key)) {
+      const bool isType = wave->rule->kind == KeyKind::kWaveZombieType;
+      (isType ? types : rows)[wave->wave].insert(wave->zombie);
       if (l < c.line) currentWave = wave->wave, currentZombie = wave->zombie;
     }
   }
   const auto add = [&](const std::string& key, const std::u16string& help) {
     c.Add(W(key), kKindProperty, help, W(key) + (hasEquals ? u"" : u"="), replace);
   };
-  if (*section == keys::kWaveInformation) {
+  if (section->name == keys::kWaveInformation && currentWave < INT32_MAX) {
     const auto nextZombie = [&](int64_t wave) {
       int64_t n = 1;
       while (types[wave].count(n)) ++n;
       return n;
     };
     const int64_t wave = currentWave > 0 ? currentWave : 1;
-    std::vector<WaveKey> next;
-    if (currentWave > 0 && types[wave].count(currentZombie) && !rows[wave].count(currentZombie))
-      next.push_back({wave, currentZombie, false});
-    next.push_back({wave, nextZombie(wave), true});
-    if (currentWave > 0) next.push_back({wave + 1, nextZombie(wave + 1), true});
-    for (const WaveKey& k : next)
-      if (const auto facts = FindKey(*section, WaveKeyText(k))) add(facts->key, facts->help);
+    std::vector<std::pair<int64_t, int64_t>> typeKeys;
+    std::optional<int64_t> rowOf;
+    if (currentWave > 0 && types[wave].count(currentZombie) && !rows[wave].count(currentZombie)) rowOf = currentZombie;
+    typeKeys.push_back({wave, nextZombie(wave)});
+    if (currentWave > 0) typeKeys.push_back({wave + 1, nextZombie(wave + 1)});
+    const auto offer = [&](int64_t w, int64_t n, std::string_view suffix) {
+      if (n > INT32_MAX) return;
+      const std::string key = WaveZombieKey(static_cast<int32_t>(w), static_cast<int32_t>(n)) + std::string(suffix);
+      if (const auto at = FindKeyAt(section->name, key)) add(key, KeyHelp(*at));
+    };
+    if (rowOf) offer(wave, *rowOf, keys::kRowSuffix);
+    for (const auto& [w, n] : typeKeys) offer(w, n, keys::kTypeSuffix);
   }
-  for (const KeyFacts& k : KeysOfSection(*section))
-    if (!written.count(k.key)) add(k.key, k.help);
+  for (const KeyRule* k : FixedKeysOf(*section))
+    if (!written.count(std::string(k->key))) add(std::string(k->key), std::u16string(k->help));
 }
 
 }  // namespace
@@ -131,7 +140,7 @@ Json Completion(const OpenDescription& d, Position position, PositionEncoding en
       SectionNames(c, start);
     } else if (parts.kind == DescriptionLine::Kind::kEntry && parts.equals != std::string_view::npos &&
                cursor > parts.equals) {
-      if (const auto key = FindKey(d.SectionName(position.line), d.Gbk(position.line, parts.name)))
+      if (const auto key = FindKeyAt(d.SectionName(position.line), d.Gbk(position.line, parts.name)))
         Names(c, *key, cursor);
     } else {
       Keys(c, cursor);

@@ -1,49 +1,30 @@
-// What the server knows of the format: the sections, the keys of each, what
-// each key accepts, and the names of the tables with their aliases.
+// What the editor features ask of the format's rule table: the rule of a key
+// as a line writes it (wave keys included), and what its value takes.
 #pragma once
 
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "description/name_tables.h"
+#include "description/format_rules.h"
 
-enum class ValueKind { kText, kInteger, kScene, kDifficulty, kRoute, kYesSwitch, kNoSwitch, kSlotList, kPlantList,
-                       kZombie, kRow };
-
-struct KeyFacts {
-  std::string_view section;  // GBK
-  std::string key;           // GBK
-  ValueKind kind;
-  std::u16string help;       // what it does, its default and limits
+struct KeyAt {
+  const KeyRule* rule;
+  std::optional<WaveKeyParts> wave;  // for the keys of one wave's zombie
 };
+// The rule of `key` (GBK) in `section` (GBK), else nullopt.
+std::optional<KeyAt> FindKeyAt(std::string_view section, std::string_view key);
 
-// The four sections in the order a description lists them (GBK).
-const std::vector<std::string_view>& SectionNamesInOrder();
-// The known section a name means (ASCII letters compare case-insensitively).
-std::optional<std::string_view> KnownSection(std::string_view gbk);
-std::u16string SectionHelp(std::string_view section);
+// The fixed keys of a section (no wave keys), in reading order.
+std::vector<const KeyRule*> FixedKeysOf(const SectionRule& section);
 
-// The fixed keys of a section, in the order a description lists them.
-std::vector<KeyFacts> KeysOfSection(std::string_view section);
-// A key of a section, the wave keys included.
-std::optional<KeyFacts> FindKey(std::string_view section, std::string_view key);
+// The rule's help, with a wave key's numbers put in.
+std::u16string KeyHelp(const KeyAt& key);
 
-struct WaveKey {
-  int64_t wave;
-  int64_t zombie;
-  bool isType;  // else a row key
-};
-// 第<w>波僵尸<n>类型 or 行数, numbers in plain decimal (no leading 0).
-std::optional<WaveKey> ParseWaveKey(std::string_view gbk);
-std::string WaveKeyText(const WaveKey& key);  // GBK
-
-// The table whose names a value kind takes, if any; lists take plants.
-const NameTable* NamesFor(ValueKind kind);
-// "僵尸", "植物", ...
-std::u16string_view NameKind(ValueKind kind);
-// Fixed words a value kind takes (是, 否, 导向蓟线), GBK.
-std::vector<std::string_view> WordsFor(ValueKind kind);
-bool IsList(ValueKind kind);
+// "背景", "难度", "僵尸", "植物" for a name table.
+std::u16string_view NameKind(const NameTable& table);
+// The fixed words a key takes (是 and 否, 导向蓟线), GBK.
+std::vector<std::string_view> WordsFor(const KeyRule& rule);
+// A comma-separated list of names.
+bool IsList(const KeyRule& rule);

@@ -7,21 +7,19 @@
 
 namespace {
 
-enum class Target { kFile, kLine, kSectionName, kKey, kValue, kValueItem };
-
-ByteSpan SpanOf(const OpenDescription& d, size_t line, Target target, int32_t item) {
+ByteSpan SpanOf(const OpenDescription& d, size_t line, LintTarget target, int32_t item) {
   const DescriptionLine& parts = d.Parts(line);
   switch (target) {
-    case Target::kFile:
-    case Target::kLine:
+    case LintTarget::kFile:
+    case LintTarget::kLine:
       return parts.content;
-    case Target::kSectionName:
-    case Target::kKey:
+    case LintTarget::kSectionName:
+    case LintTarget::kKey:
       return parts.kind == DescriptionLine::Kind::kBlank ? parts.content : parts.name;
-    case Target::kValue:
+    case LintTarget::kValue:
       // An empty value has nothing to mark: its key stands for it.
       return parts.value.Empty() ? parts.name : parts.value;
-    case Target::kValueItem: {
+    case LintTarget::kValueItem: {
       const auto items = ValueItems(d.Line(line), parts.value);
       if (item < 0 || static_cast<size_t>(item) >= items.size()) return parts.value;
       return items[static_cast<size_t>(item)];
@@ -39,9 +37,9 @@ std::vector<PlacedFinding> PlaceFindings(const OpenDescription& d) {
   std::vector<PlacedFinding> placed;
   const size_t lastLine = d.LineCount() - 1;
   for (const LintFinding& f : LintDescription(d.File())) {
-    const Target target = f.line == 0 ? Target::kFile : Target::kLine;
+    const LintTarget target = f.line == 0 ? LintTarget::kFile : f.target;
     const size_t line = f.line == 0 ? 0 : std::min<size_t>(f.line - 1, lastLine);
-    placed.push_back({line, SpanOf(d, line, target, -1), lsp::kSeverityWarning, f.message, {}});
+    placed.push_back({line, SpanOf(d, line, target, f.item), lsp::kSeverityWarning, f.message, f.suggestion});
   }
   const std::string& text = d.Document().Text();
   if (const size_t at = text.find(kReplacement); at != std::string::npos) {

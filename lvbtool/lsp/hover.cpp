@@ -23,14 +23,11 @@ std::u16string NameFacts(const NameTable& table, std::u16string_view kind, std::
   return text;
 }
 
-std::u16string ValueFacts(const std::optional<KeyFacts>& key, std::string_view value) {
-  if (key) {
-    const NameTable* table = NamesFor(key->kind);
-    return table ? NameFacts(*table, NameKind(key->kind), value) : u"";
-  }
+std::u16string ValueFacts(const std::optional<KeyAt>& key, std::string_view value) {
+  if (key) return key->rule->names ? NameFacts(*key->rule->names, NameKind(*key->rule->names), value) : u"";
   // Under a key the server does not know, any table may be meant.
-  for (ValueKind kind : {ValueKind::kZombie, ValueKind::kPlantList, ValueKind::kScene, ValueKind::kDifficulty})
-    if (auto text = NameFacts(*NamesFor(kind), NameKind(kind), value); !text.empty()) return text;
+  for (const NameTable* table : {&ZombieNames, &PlantNames, &SceneNames, &DifficultyNames})
+    if (auto text = NameFacts(*table, NameKind(*table), value); !text.empty()) return text;
   return u"";
 }
 
@@ -49,20 +46,23 @@ Json Hover(const OpenDescription& d, Position position, PositionEncoding encodin
   const size_t cursor = d.Document().Byte(line, position.character, encoding);
   const DescriptionLine& parts = d.Parts(line);
   if (parts.kind == DescriptionLine::Kind::kSection) {
-    const auto section = KnownSection(d.Gbk(line, parts.name));
+    const SectionRule* section = FindSectionRule(d.Gbk(line, parts.name));
     if (!section || !parts.name.Holds(cursor)) return Json();
-    return HoverJson(d, line, parts.name, SectionHelp(*section), encoding);
+    std::u16string text = u"[" + W(section->name) + u"]\n" + std::u16string(section->help);
+    return HoverJson(d, line, parts.name, text, encoding);
   }
   if (parts.kind != DescriptionLine::Kind::kEntry) return Json();
-  const auto key = FindKey(d.SectionName(line), d.Gbk(line, parts.name));
+  const std::string key = d.Gbk(line, parts.name);
+  const auto rule = FindKeyAt(d.SectionName(line), key);
   if (parts.name.Holds(cursor) && (parts.equals == std::string_view::npos || cursor <= parts.equals)) {
-    if (!key) return Json();
-    return HoverJson(d, line, parts.name, W(key->key) + u"（[" + W(key->section) + u"]）\n" + key->help, encoding);
+    if (!rule) return Json();
+    return HoverJson(d, line, parts.name, W(key) + u"（[" + W(rule->rule->section) + u"]）\n" + KeyHelp(*rule),
+                     encoding);
   }
   if (parts.equals == std::string_view::npos || cursor <= parts.equals || !parts.value.Holds(cursor)) return Json();
   ByteSpan span = parts.value;
-  if (!key || IsList(key->kind))
+  if (!rule || IsList(*rule->rule))
     for (const ByteSpan& item : ValueItems(d.Line(line), parts.value))
       if (item.Holds(cursor)) span = item;
-  return HoverJson(d, line, span, ValueFacts(key, d.Gbk(line, span)), encoding);
+  return HoverJson(d, line, span, ValueFacts(rule, d.Gbk(line, span)), encoding);
 }

@@ -52,35 +52,37 @@ void Flat(const OpenDescription& d, const Symbol& s, const std::u16string& conta
 
 Json DocumentSymbols(const OpenDescription& d, bool hierarchical, const std::string& uri, PositionEncoding encoding) {
   std::vector<Symbol> sections;
+  std::map<int64_t, size_t> waveAt;  // wave number -> child of the current section
+  std::map<int64_t, int64_t> zombies;  // of the current section, by wave
+  const auto countZombies = [&] {
+    if (sections.empty()) return;
+    for (const auto& [wave, at] : waveAt)
+      sections.back().children[at].detail = DecimalText(zombies[wave]) + u" 个僵尸";
+  };
   for (size_t line = 0; line < d.LineCount(); ++line) {
     const DescriptionLine& parts = d.Parts(line);
     if (parts.kind == DescriptionLine::Kind::kSection) {
+      countZombies();
+      waveAt.clear();
+      zombies.clear();
       sections.push_back({d.Wide(line, parts.name), u"", kKindNamespace, line, line, line, parts.name, {}});
       continue;
     }
     if (parts.kind == DescriptionLine::Kind::kBlank || sections.empty()) continue;
     Symbol& section = sections.back();
     section.lastLine = line;
-    if (KnownSection(d.Gbk(section.firstLine, d.Parts(section.firstLine).name)) != keys::kWaveInformation) continue;
-    const auto wave = ParseWaveKey(d.Gbk(line, parts.name));
+    const SectionRule* rule = FindSectionRule(d.Gbk(section.firstLine, d.Parts(section.firstLine).name));
+    if (!rule || rule->name != keys::kWaveInformation) continue;
+    const auto wave = ParseWaveZombieKey(d.Gbk(line, parts.name));
     if (!wave) continue;
-    const std::u16string name = u"第" + DecimalText(wave->wave) + u"波";
-    Symbol* w = nullptr;
-    for (Symbol& c : section.children)
-      if (c.name == name) w = &c;
-    if (!w) w = &section.children.emplace_back(Symbol{name, u"", kKindArray, line, line, line, parts.name, {}});
-    w->lastLine = line;
+    auto [it, added] = waveAt.try_emplace(wave->wave, section.children.size());
+    if (added)
+      section.children.push_back(
+          {u"第" + DecimalText(wave->wave) + u"波", u"", kKindArray, line, line, line, parts.name, {}});
+    section.children[it->second].lastLine = line;
+    if (wave->rule->kind == KeyKind::kWaveZombieType) ++zombies[wave->wave];
   }
-  // How many zombies each wave names.
-  for (Symbol& s : sections)
-    for (Symbol& w : s.children) {
-      size_t zombies = 0;
-      for (size_t line = w.firstLine; line <= w.lastLine; ++line) {
-        const auto k = ParseWaveKey(d.Gbk(line, d.Parts(line).name));
-        if (k && k->isType && u"第" + DecimalText(k->wave) + u"波" == w.name) ++zombies;
-      }
-      w.detail = DecimalText(static_cast<int64_t>(zombies)) + u" 个僵尸";
-    }
+  countZombies();
   Json out = Json::Array();
   for (const Symbol& s : sections) {
     if (hierarchical) out.Push(Tree(d, s, encoding));
