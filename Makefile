@@ -36,18 +36,19 @@ clean:
 # Fuzzing (clang, libFuzzer): each target runs FUZZ_SECONDS on a work corpus
 # seeded from fuzz/seeds and examples/.
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS := conversion_fuzzer description_fuzzer level_reader_fuzzer
+FUZZ_TARGETS := conversion_fuzzer description_fuzzer level_reader_fuzzer message_reader_fuzzer
 .PHONY: fuzz
 fuzz:
 	cmake --preset fuzz
 	cmake --build --preset fuzz -j $(JOBS)
 	@for t in $(FUZZ_TARGETS); do \
 	  mkdir -p build/fuzz/corpus/$$t; \
-	  case $$t in level_reader_fuzzer) seeds="examples/*.lvb";; *) seeds="fuzz/seeds/* examples/*.ini";; esac; \
+	  case $$t in level_reader_fuzzer) seeds="examples/*.lvb";; message_reader_fuzzer) seeds="fuzz/seeds/lsp/*";; *) seeds="fuzz/seeds/*.ini examples/*.ini";; esac; \
 	  cp -n $$seeds build/fuzz/corpus/$$t/ 2>/dev/null || true; \
 	  echo "== $$t for $(FUZZ_SECONDS) s"; \
-	  build/fuzz/fuzz/$$t build/fuzz/corpus/$$t -max_total_time=$(FUZZ_SECONDS) -max_len=65536 \
-	    -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix=build/fuzz/ 2>&1 | tail -12 || exit 1; \
+	  build/fuzz/$$t build/fuzz/corpus/$$t -max_total_time=$(FUZZ_SECONDS) -max_len=65536 \
+	    -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix=build/fuzz/ >build/fuzz/$$t.log 2>&1; \
+	  status=$$?; tail -12 build/fuzz/$$t.log; [ $$status -eq 0 ] || exit 1; \
 	done
 
 # Benchmarks (figures, never pass/fail): whole runs beside `wc -l`, then the
