@@ -80,3 +80,22 @@ install:
 	cmake --preset package
 	cmake --build --preset package -j $(JOBS)
 	cmake --install build/package --prefix $(PREFIX)
+
+# The authors' guide with its name lists made anew from the name tables.
+.PHONY: guide
+guide: build
+	$(BUILD)/guide_tables docs/guide.zh.md > docs/guide.zh.md.new
+	mv docs/guide.zh.md.new docs/guide.zh.md
+
+# The Debian package and the Windows zip into dist/. SOURCE_DATE_EPOCH (the
+# time of the last commit unless given) dates everything in them, so the
+# same commit always gives the same bytes.
+SOURCE_DATE_EPOCH ?= $(shell git log -1 --format=%ct 2>/dev/null)
+.PHONY: package
+package:
+	umask 022 && $(if $(SOURCE_DATE_EPOCH),export SOURCE_DATE_EPOCH=$(SOURCE_DATE_EPOCH) &&) export TZ=UTC && \
+	for preset in package package-windows; do \
+	  cmake --preset $$preset >/dev/null && \
+	  cmake --build --preset $$preset -j $(JOBS) && \
+	  (cd build/$$preset && cpack) || exit 1; \
+	done

@@ -12,7 +12,7 @@ expected=$( {
   printf '%s\n' bin/diy2lvb bin/lvbtool \
     share/man/man1/diy2lvb.1 share/man/man1/lvbtool.1 \
     share/bash-completion/completions/lvbtool \
-    share/doc/diy2lvb/README.md share/doc/diy2lvb/docs/lvbtool.md
+    share/doc/diy2lvb/README.md share/doc/diy2lvb/docs/lvbtool.md share/doc/diy2lvb/docs/guide.zh.md
   (cd "$source/examples" && find . -type f | sed 's|^\./|share/doc/diy2lvb/examples/|')
 } | LC_ALL=C sort)
 got=$(cd "$prefix" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)

@@ -1,0 +1,102 @@
+// Fills the generated parts of the authors' guide from the compiler's own
+// tables, so that the guide lists exactly the names the compiler accepts.
+// A part stands between "<!-- generated: WHAT -->" and "<!-- end generated -->".
+// usage: guide_tables GUIDE.md   (prints the guide with every part filled in)
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <string_view>
+
+#include "description/name_tables.h"
+#include "text/cp936.h"
+#include "text/unicode.h"
+
+namespace {
+
+constexpr std::string_view kBegin = "<!-- generated: ";
+constexpr std::string_view kBeginEnd = " -->";
+constexpr std::string_view kEnd = "<!-- end generated -->";
+
+std::string Utf8(std::string_view gbk) { return EncodeUtf8(AnsiToWide(gbk)); }
+
+// One item an id: its first name, the id, then the other names it goes by.
+std::string NameList(const NameTable& table) {
+  std::string out;
+  const auto& rows = table.Rows();
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (CanonicalName(table, rows[i].id) != rows[i].name) continue;  // listed with its id
+    out += "- " + Utf8(rows[i].name) + "（编号 " + std::to_string(rows[i].id) + "）";
+    std::string aliases;
+    for (size_t j = i + 1; j < rows.size(); ++j) {
+      if (rows[j].id != rows[i].id) continue;
+      if (!aliases.empty()) aliases += "、";
+      aliases += Utf8(rows[j].name);
+    }
+    if (!aliases.empty()) out += "，也可以写作：" + aliases;
+    out += "\n";
+  }
+  return out;
+}
+
+// The text of one part, or false for a part this program does not know.
+bool Generate(std::string_view what, std::string& out) {
+  if (what == "names scenes") {
+    out = NameList(SceneNames);
+  } else if (what == "names difficulties") {
+    out = NameList(DifficultyNames);
+  } else if (what == "names zombies") {
+    out = NameList(ZombieNames);
+  } else if (what == "names plants") {
+    out = NameList(PlantNames);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::cerr << "usage: guide_tables GUIDE.md\n";
+    return 2;
+  }
+  std::ifstream in(argv[1], std::ios::binary);
+  if (!in) {
+    std::cerr << argv[1] << ": cannot read\n";
+    return 1;
+  }
+  std::string out, line, part;
+  size_t lineNumber = 0, partLine = 0;
+  bool inPart = false;
+  while (std::getline(in, line)) {
+    ++lineNumber;
+    const std::string_view text = line;
+    if (inPart) {
+      if (text != kEnd) continue;  // the old text of the part
+      inPart = false;
+      out += part;
+    } else if (text.starts_with(kBegin) && text.ends_with(kBeginEnd)) {
+      const std::string_view what =
+          text.substr(kBegin.size(), text.size() - kBegin.size() - kBeginEnd.size());
+      if (!Generate(what, part)) {
+        std::cerr << argv[1] << ":" << lineNumber << ": no such generated part: " << what << "\n";
+        return 1;
+      }
+      inPart = true;
+      partLine = lineNumber;
+    } else if (text == kEnd) {
+      std::cerr << argv[1] << ":" << lineNumber << ": an end of a generated part that did not begin\n";
+      return 1;
+    }
+    out += line;
+    out += '\n';
+  }
+  if (inPart) {
+    std::cerr << argv[1] << ":" << partLine << ": a generated part that does not end\n";
+    return 1;
+  }
+  std::cout << out;
+  return 0;
+}
