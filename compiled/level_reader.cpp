@@ -9,16 +9,20 @@ namespace {
 
 constexpr std::string_view kMagic = "TessarovindalLVBFile";
 
+uint32_t Le32(const uint8_t* p) {
+  return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+
 class Reader {
  public:
-  Reader(const std::vector<uint8_t>& file, size_t limit) : bytes(file), end(limit) {}
+  Reader(const std::vector<uint8_t>& file, size_t from, size_t limit) : bytes(file), end(limit), at(from) {}
 
   size_t Offset() const { return at; }
   bool AtEnd() const { return at >= end; }
-  bool Has(size_t n) const { return end - at >= n && at <= end; }
+  bool Has(size_t n) const { return at <= end && end - at >= n; }
 
   uint32_t U32() {
-    const uint32_t v = bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | static_cast<uint32_t>(bytes[at + 3]) << 24;
+    const uint32_t v = Le32(bytes.data() + at);
     at += 4;
     return v;
   }
@@ -57,49 +61,76 @@ class Reader {
  private:
   const std::vector<uint8_t>& bytes;
   size_t end;
-  size_t at = 0;
+  size_t at;
 };
 
 }  // namespace
 
-const CompiledBlock* CompiledLevel::Block(BlockId id) const {
-  for (const CompiledBlock& b : blocks)
-    if (b.id == id) return &b;
-  return nullptr;
+CompiledBlock BlockIterator::operator*() const {
+  return {static_cast<BlockId>(Le32(at)), std::span<const uint8_t>(at + 8, Le32(at + 4))};
 }
 
-std::variant<CompiledLevel, LevelReadError> ReadCompiledLevel(const std::vector<uint8_t>& file) {
-  const auto fail = [](std::u16string message, size_t offset) { return LevelReadError{std::move(message), offset}; };
+BlockIterator& BlockIterator::operator++() {
+  at += 8 + static_cast<size_t>(Le32(at + 4));
+  return *this;
+}
+
+std::optional<CompiledBlock> CompiledLevel::Block(BlockId id) const {
+  for (const CompiledBlock b : Blocks())
+    if (b.id == id) return b;
+  return std::nullopt;
+}
+
+std::variant<CompiledLevel, LevelReadError> ReadCompiledLevel(std::vector<uint8_t> file) {
   if (file.size() < 4 + 2 + kMagic.size() + 4)
-    return fail(u"文件太短，不是编译后的关卡文件", file.size());
+    return LevelReadError{u"文件太短，不是编译后的关卡文件", file.size()};
+  if (file[4] != kMagic.size() || file[5] != 0 ||
+      std::string_view(reinterpret_cast<const char*>(file.data()) + 6, kMagic.size()) != kMagic)
+    return LevelReadError{u"文件开头不是 TessarovindalLVBFile，不是编译后的关卡文件", 4};
+
   CompiledLevel level;
   const size_t payloadEnd = file.size() - 4;
-  Reader r(file, payloadEnd);
-  level.timeStamp = r.U32();
-  if (r.U16() != kMagic.size() || std::string_view(reinterpret_cast<const char*>(file.data()) + 6, kMagic.size()) != kMagic)
-    return fail(u"文件开头不是 TessarovindalLVBFile，不是编译后的关卡文件", 4);
-  Reader texts(file, payloadEnd);
-  texts.Skip(6 + kMagic.size());
-  if (!texts.Text(level.levelName)) return fail(u"关卡名没有写完整（被截断或字符编码有误）", texts.Offset());
-  if (!texts.Text(level.version)) return fail(u"版本号没有写完整（被截断或字符编码有误）", texts.Offset());
-  if (texts.AtEnd() || texts.U8() != 0) return fail(u"版本号之后缺少零字节", texts.Offset());
-  if (!texts.Text(level.description)) return fail(u"关卡简介没有写完整（被截断或字符编码有误）", texts.Offset());
-  if (!texts.Text(level.author)) return fail(u"作者名没有写完整（被截断或字符编码有误）", texts.Offset());
-  while (!texts.AtEnd()) {
-    const size_t start = texts.Offset();
-    if (!texts.Has(8)) return fail(u"数据块的头部在文件结尾前没有写完", start);
-    const auto id = static_cast<BlockId>(texts.U32());
-    const auto size = static_cast<int32_t>(texts.U32());
-    if (size < 0 || !texts.Has(static_cast<size_t>(size)))
-      return fail(u"数据块 " + DecimalText(id) + u" 的大小 " + DecimalText(size) + u" 超出了文件", start);
-    CompiledBlock block{id, std::vector<uint8_t>(file.begin() + static_cast<std::ptrdiff_t>(texts.Offset()),
-                                                 file.begin() + static_cast<std::ptrdiff_t>(texts.Offset()) + size)};
-    texts.Skip(static_cast<size_t>(size));
-    level.blocks.push_back(std::move(block));
-  }
-  Reader tail(file, file.size());
-  tail.Skip(payloadEnd);
-  level.storedChecksum = tail.U32();
+  level.timeStamp = Le32(file.data());
+  level.storedChecksum = Le32(file.data() + payloadEnd);
   level.computedChecksum = LevelChecksum(level.timeStamp, file.data(), static_cast<int64_t>(payloadEnd));
+
+  Reader r(file, 6 + kMagic.size(), payloadEnd);
+  const auto stop = [&](std::u16string message, size_t offset) {
+    level.damage = LevelDamage{std::move(message), offset};
+  };
+  const std::pair<std::u16string*, std::u16string_view> texts[] = {
+      {&level.levelName, u"关卡名"}, {&level.version, u"版本号"}, {&level.description, u"关卡简介"}, {&level.author, u"作者名"}};
+  for (const auto& [text, name] : texts) {
+    if (const size_t zero = r.Offset(); text == &level.description && (r.AtEnd() || r.U8() != 0)) {
+      stop(u"版本号之后缺少零字节", zero);
+      break;
+    }
+    const size_t start = r.Offset();
+    if (!r.Text(*text)) {
+      text->clear();
+      stop(std::u16string(name) + u"没有写完整（被截断或字符编码有误）", start);
+      break;
+    }
+    ++level.textsRead;
+  }
+
+  level.blocksBegin = level.blocksEnd = r.Offset();
+  while (!level.damage && !r.AtEnd()) {
+    const size_t start = r.Offset();
+    if (!r.Has(8)) {
+      stop(u"数据块的头部在文件结尾前没有写完", start);
+      break;
+    }
+    const auto id = static_cast<BlockId>(r.U32());
+    const auto size = static_cast<int32_t>(r.U32());
+    if (size < 0 || !r.Has(static_cast<size_t>(size))) {
+      stop(u"数据块 " + DecimalText(id) + u" 的大小 " + DecimalText(size) + u" 超出了文件", start);
+      break;
+    }
+    r.Skip(static_cast<size_t>(size));
+    level.blocksEnd = r.Offset();
+    ++level.blockCount;
+  }
+  level.file = std::move(file);
   return level;
 }

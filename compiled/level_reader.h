@@ -1,7 +1,11 @@
 // Reading a compiled level file back: the inverse of Compile.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
+#include <optional>
+#include <span>
 #include <string>
 #include <variant>
 #include <vector>
@@ -10,24 +14,79 @@
 
 struct CompiledBlock {
   BlockId id;
-  std::vector<uint8_t> bytes;
+  std::span<const uint8_t> bytes;  // inside the level's file bytes
 };
 
-struct CompiledLevel {
-  uint32_t timeStamp = 0;
-  uint32_t storedChecksum = 0;
-  uint32_t computedChecksum = 0;
-  std::u16string levelName, version, description, author;
-  std::vector<CompiledBlock> blocks;  // in file order
-
-  bool ChecksumValid() const { return storedChecksum == computedChecksum; }
-  const CompiledBlock* Block(BlockId id) const;
-};
-
-// Why a file is no compiled level, as a reader of it would say it.
+// Why a file is no compiled level at all, as a reader of it would say it.
 struct LevelReadError {
   std::u16string message;
   size_t offset;  // where the reading stopped
 };
 
-std::variant<CompiledLevel, LevelReadError> ReadCompiledLevel(const std::vector<uint8_t>& file);
+// Where the reading of a file stopped before its end, and why.
+struct LevelDamage {
+  std::u16string message;
+  size_t offset;
+};
+
+// The blocks of a level walked in file order straight from its bytes, so
+// that a file of many tiny blocks costs no memory beyond the file itself.
+class BlockIterator {
+ public:
+  using iterator_category = std::forward_iterator_tag;
+  using value_type = CompiledBlock;
+  using difference_type = std::ptrdiff_t;
+  using pointer = void;
+  using reference = CompiledBlock;
+
+  BlockIterator() = default;
+  explicit BlockIterator(const uint8_t* at_) : at(at_) {}
+  CompiledBlock operator*() const;
+  BlockIterator& operator++();
+  BlockIterator operator++(int) {
+    BlockIterator before = *this;
+    ++*this;
+    return before;
+  }
+  bool operator==(const BlockIterator& other) const { return at == other.at; }
+
+ private:
+  const uint8_t* at = nullptr;
+};
+
+struct BlockRange {
+  BlockIterator first, last;
+  BlockIterator begin() const { return first; }
+  BlockIterator end() const { return last; }
+};
+
+// What a compiled level file holds, as far as it could be read.
+class CompiledLevel {
+ public:
+  uint32_t timeStamp = 0;
+  uint32_t storedChecksum = 0;    // the last four bytes of the file
+  uint32_t computedChecksum = 0;  // over every byte before them
+  std::u16string levelName, version, description, author;
+  int textsRead = 0;  // how many of them were read whole, in file order: name, version, description, author
+  std::optional<LevelDamage> damage;  // set when the file is cut short or malformed
+
+  bool ChecksumValid() const { return storedChecksum == computedChecksum; }
+  // Nothing is wrong with the file: it was read to its end and its checksum fits.
+  bool Intact() const { return !damage && ChecksumValid(); }
+
+  // The blocks read whole, in file order.
+  BlockRange Blocks() const { return {BlockIterator(file.data() + blocksBegin), BlockIterator(file.data() + blocksEnd)}; }
+  size_t BlockCount() const { return blockCount; }
+  // The first block with this id.
+  std::optional<CompiledBlock> Block(BlockId id) const;
+
+ private:
+  friend std::variant<CompiledLevel, LevelReadError> ReadCompiledLevel(std::vector<uint8_t> file);
+  std::vector<uint8_t> file;
+  size_t blocksBegin = 0, blocksEnd = 0, blockCount = 0;
+};
+
+// A file that starts as a compiled level is read as far as it goes: what
+// follows a cut or a malformed part is reported in `damage`. Only a file too
+// short for the magic, or with another one, is no level.
+std::variant<CompiledLevel, LevelReadError> ReadCompiledLevel(std::vector<uint8_t> file);

@@ -1,5 +1,5 @@
 // The compiled-file reader, the dump and the decompiler on arbitrary bytes.
-// Whatever decompiles must compile back to the same level.
+// Whatever decompiles must compile; an undamaged file back to the same level.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -15,14 +15,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const auto result = ReadCompiledLevel(file);
   const auto* level = std::get_if<CompiledLevel>(&result);
   if (!level) return 0;
-  DumpText(*level);
-  DumpJson(*level);
+  DumpText(*level, [](std::u16string_view) {});
+  DumpJson(*level, [](std::string_view) {});
   const auto written = WriteDescription(*level);
   const auto* description = std::get_if<WrittenDescription>(&written);
   if (!description) return 0;
   const DescriptionFile again = DescriptionFile::FromBytes(description->bytes);
   DescribedLevel run;
   if (ReadDescription(again, run)) __builtin_trap();  // a written description must compile
+  if (level->damage) return 0;
   const auto bytes = run.document->Serialize(level->timeStamp);
   if (bytes.size() != file.size() || !std::equal(bytes.begin() + 4, bytes.end() - 4, file.begin() + 4))
     __builtin_trap();

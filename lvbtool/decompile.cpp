@@ -120,7 +120,7 @@ std::u16string WrittenText(const KeyRule& rule, const std::u16string& text) {
 std::variant<WrittenDescription, std::u16string> WriteDescription(const CompiledLevel& level) {
   const LevelRecords records = DecodeRecords(level);
   if (level.version != kVersion) return u"版本号不是 0.16j";
-  if (level.blocks.size() != 3 || !records.basicInfo || !records.waveList || !records.cardInfo)
+  if (level.BlockCount() != 3 || !records.basicInfo || !records.waveList || !records.cardInfo)
     return u"文件没有恰好一个基础信息、波数信息和卡片信息数据块";
   const FileInformation texts{level.levelName, level.author, level.description};
   Writer w;

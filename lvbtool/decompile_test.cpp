@@ -143,9 +143,11 @@ TEST(DescriptionWriterTest, TextsGbkLacksAreWrittenAsUtf8) {
 TEST(DescriptionWriterTest, ALevelNoDescriptionCanYieldIsRefused) {
   auto bytes = *CompileBytes(Gbk(u"[文件信息]\n关卡名=a\n作者名=b\n关卡简介=c\n[基础信息]\n关卡背景=枫威湖\n关卡难度=Easy\n"
                                  u"[波数信息]\n关卡总波数=1\n第1波僵尸1类型=普通僵尸\n"));
-  auto level = std::get<CompiledLevel>(ReadCompiledLevel(bytes));
-  for (CompiledBlock& b : level.blocks)
-    if (b.id == 1) b.bytes[0] = 99;  // no zombie has id 99
+  // Block 1 stands just before block 2 (152 bytes and its header) and the checksum.
+  const size_t waves = std::get<CompiledLevel>(ReadCompiledLevel(bytes)).Block(1)->bytes.size();
+  bytes[bytes.size() - 4 - 160 - waves] = 99;  // no zombie has id 99
+  const auto level = std::get<CompiledLevel>(ReadCompiledLevel(bytes));
+  ASSERT_EQ(level.Block(1)->bytes[0], 99);
   EXPECT_TRUE(std::holds_alternative<std::u16string>(WriteDescription(level)));
 }
 

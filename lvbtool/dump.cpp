@@ -7,6 +7,7 @@
 #include "lvbtool/level_records.h"
 #include "description/name_tables.h"
 #include "text/unicode.h"
+#include "text/visible_text.h"
 
 namespace {
 
@@ -63,25 +64,23 @@ std::string UtcDate(uint32_t seconds) {
   return b;
 }
 
-std::u16string DumpText(const CompiledLevel& level) {
+void DumpText(const CompiledLevel& level, const TextSink& write) {
   const LevelRecords r = DecodeRecords(level);
-  std::u16string out;
   const auto line = [&](std::u16string_view label, std::u16string_view value) {
-    out += std::u16string(label) + u": " + std::u16string(value) + u"\n";
+    write(std::u16string(label) + u": " + std::u16string(value) + u"\n");
   };
   line(u"time stamp", DecimalText(level.timeStamp) + u" (" + Wide(UtcDate(level.timeStamp)) + u")");
   line(u"checksum", Wide(Hex32(level.storedChecksum)) +
                         (level.ChecksumValid() ? u" (valid)" : u" (INVALID, expected " + Wide(Hex32(level.computedChecksum)) + u")"));
-  line(u"level name", level.levelName);
-  line(u"version", level.version);
   std::u16string description = level.description;
   for (size_t p = 0; (p = description.find(u'\n', p)) != std::u16string::npos; p += 5) description.replace(p, 1, u"<br/>");
-  line(u"description", description);
-  line(u"author", level.author);
-  for (const CompiledBlock& b : level.blocks) {
+  const std::pair<std::u16string_view, const std::u16string*> texts[] = {
+      {u"level name", &level.levelName}, {u"version", &level.version}, {u"description", &description}, {u"author", &level.author}};
+  for (int i = 0; i < level.textsRead; ++i) line(texts[i].first, VisibleText(*texts[i].second));
+  for (const CompiledBlock b : level.Blocks()) {
     if (b.id == kBasicInfoBlock && r.basicInfo) {
       const BasicInfoRecord& x = *r.basicInfo;
-      out += u"block 0, basic information (56 bytes)\n";
+      write(u"block 0, basic information (56 bytes)\n");
       line(u"  scene", Name(SceneNames, x.sceneId) + u" (" + DecimalText(x.sceneId) + u")");
       line(u"  difficulty", Name(DifficultyNames, x.difficultyId) + u" (" + DecimalText(x.difficultyId) + u")");
       line(u"  selected route", DecimalText(x.selectedRoute) + (x.selectedRoute == 0 ? u" (导向蓟线)" : u""));
@@ -93,23 +92,29 @@ std::u16string DumpText(const CompiledLevel& level) {
                DecimalText(x.passiveBonus) + u", " + DecimalText(x.activeBonus));
       line(u"  starting sun", DecimalText(x.startingSun));
     } else if (b.id == kWaveListBlock && r.waveList) {
-      out += u"block 1, wave list (" + DecimalText(static_cast<int64_t>(r.waveList->size())) + u" entries)\n";
+      write(u"block 1, wave list (" + DecimalText(static_cast<int64_t>(r.waveList->size())) + u" entries)\n");
+      // A wave's line goes out a zombie at a time: one wave may hold millions.
       int wave = 1;
-      std::u16string zombies;
+      bool open = false;
       for (const WaveEntry& e : *r.waveList) {
         if (e.zombieId == kEndOfWave) {
-          line(u"  wave " + DecimalText(wave++), zombies.empty() ? u"-" : zombies);
-          zombies.clear();
+          write(open ? u"\n" : u"  wave " + DecimalText(wave) + u": -\n");
+          ++wave;
+          open = false;
         } else if (e.zombieId == kEndOfList) {
-          out += u"  end of list\n";
+          if (open) write(u"\n");
+          open = false;
+          write(u"  end of list\n");
         } else {
-          if (!zombies.empty()) zombies += u", ";
-          zombies += Name(ZombieNames, e.zombieId) + u" row " + (e.row == -1 ? u"-" : DecimalText(e.row));
+          write((open ? u", " : u"  wave " + DecimalText(wave) + u": ") + Name(ZombieNames, e.zombieId) + u" row " +
+                (e.row == -1 ? u"-" : DecimalText(e.row)));
+          open = true;
         }
       }
+      if (open) write(u"\n");
     } else if (b.id == kCardInfoBlock && r.cardInfo) {
       const CardInfoRecord& c = *r.cardInfo;
-      out += u"block 2, card information (152 bytes)\n";
+      write(u"block 2, card information (152 bytes)\n");
       line(u"  slot count", DecimalText(c.slotCount));
       line(u"  no card selection, no zombie preview", DecimalText(c.noCardSelection) + u", " + DecimalText(c.noZombiePreview));
       std::u16string slots;
@@ -120,74 +125,93 @@ std::u16string DumpText(const CompiledLevel& level) {
       line(u"  not owned", Names(c.ownedCards, 0));
       line(u"  forced", Names(c.forcedCards, 1));
     } else {
-      out += u"block " + DecimalText(b.id) + u" (" + DecimalText(static_cast<int64_t>(b.bytes.size())) + u" bytes, not decoded)\n";
+      write(u"block " + DecimalText(b.id) + u" (" + DecimalText(static_cast<int64_t>(b.bytes.size())) + u" bytes, not decoded)\n");
     }
   }
-  return out;
+  if (level.damage)
+    line(u"damage", u"byte " + DecimalText(static_cast<int64_t>(level.damage->offset)) + u": " + level.damage->message);
 }
 
-std::string DumpJson(const CompiledLevel& level) {
+void DumpJson(const CompiledLevel& level, const ByteSink& write) {
   const LevelRecords r = DecodeRecords(level);
-  std::string out = "{\n";
-  out += "  \"timeStamp\": " + std::to_string(level.timeStamp) + ",\n";
-  out += "  \"timeStampUtc\": \"" + UtcDate(level.timeStamp) + "\",\n";
-  out += "  \"checksum\": {\"stored\": \"" + Hex32(level.storedChecksum) + "\", \"computed\": \"" +
-         Hex32(level.computedChecksum) + "\", \"valid\": " + (level.ChecksumValid() ? "true" : "false") + "},\n";
-  out += "  \"levelName\": " + JsonString(level.levelName) + ",\n";
-  out += "  \"version\": " + JsonString(level.version) + ",\n";
-  out += "  \"description\": " + JsonString(level.description) + ",\n";
-  out += "  \"author\": " + JsonString(level.author) + ",\n";
-  out += "  \"blocks\": [";
-  for (size_t i = 0; i < level.blocks.size(); ++i)
-    out += (i ? ", " : "") + std::string("{\"id\": ") + std::to_string(level.blocks[i].id) +
-           ", \"size\": " + std::to_string(level.blocks[i].bytes.size()) + "}";
-  out += "],\n";
+  bool first = true;
+  const auto member = [&](std::string_view name, std::string_view value) {
+    write(std::string(first ? "{\n" : ",\n") + "  \"" + std::string(name) + "\": " + std::string(value));
+    first = false;
+  };
+  member("timeStamp", std::to_string(level.timeStamp));
+  member("timeStampUtc", "\"" + UtcDate(level.timeStamp) + "\"");
+  member("checksum", "{\"stored\": \"" + Hex32(level.storedChecksum) + "\", \"computed\": \"" +
+                         Hex32(level.computedChecksum) + "\", \"valid\": " + (level.ChecksumValid() ? "true" : "false") + "}");
+  const std::pair<std::string_view, const std::u16string*> texts[] = {
+      {"levelName", &level.levelName}, {"version", &level.version}, {"description", &level.description}, {"author", &level.author}};
+  for (int i = 0; i < level.textsRead; ++i) member(texts[i].first, JsonString(*texts[i].second));
+  member("blocks", "[");
+  bool firstBlock = true;
+  for (const CompiledBlock b : level.Blocks()) {
+    write((firstBlock ? "" : ", ") + std::string("{\"id\": ") + std::to_string(b.id) + ", \"size\": " + std::to_string(b.bytes.size()) + "}");
+    firstBlock = false;
+  }
+  write("]");
   if (r.basicInfo) {
     const BasicInfoRecord& x = *r.basicInfo;
-    out += "  \"basicInformation\": {\"sceneId\": " + std::to_string(x.sceneId) + ", \"scene\": " + JsonName(SceneNames, x.sceneId) +
-           ", \"difficultyId\": " + std::to_string(x.difficultyId) + ", \"difficulty\": " + JsonName(DifficultyNames, x.difficultyId);
+    std::string value = "{\"sceneId\": " + std::to_string(x.sceneId) + ", \"scene\": " + JsonName(SceneNames, x.sceneId) +
+                        ", \"difficultyId\": " + std::to_string(x.difficultyId) + ", \"difficulty\": " + JsonName(DifficultyNames, x.difficultyId);
     const std::pair<const char*, int32_t> fields[] = {
         {"selectedRoute", x.selectedRoute}, {"slotVoid", x.slotVoid},       {"cartVoid", x.cartVoid},
         {"sunVoid", x.sunVoid},             {"bonusVoid", x.bonusVoid},     {"waveCount", x.waveCount},
         {"slotBonus", x.slotBonus},         {"sunBonus", x.sunBonus},       {"cartBonus", x.cartBonus},
         {"passiveBonus", x.passiveBonus},   {"activeBonus", x.activeBonus}, {"startingSun", x.startingSun}};
-    for (const auto& [name, value] : fields) out += std::string(", \"") + name + "\": " + std::to_string(value);
-    out += "},\n";
+    for (const auto& [name, v] : fields) value += std::string(", \"") + name + "\": " + std::to_string(v);
+    member("basicInformation", value + "}");
   }
   if (r.waveList) {
-    out += "  \"waves\": [";
-    bool firstWave = true, open = false;
+    member("waves", "[");
+    bool firstWave = true, open = false, firstZombie = true;
     for (const WaveEntry& e : *r.waveList) {
       if (e.zombieId == kEndOfList) break;
       if (!open) {
-        out += std::string(firstWave ? "" : ",") + "\n    [";
+        write(std::string(firstWave ? "" : ",") + "\n    [");
         firstWave = false;
-        open = true;
+        firstZombie = open = true;
       }
       if (e.zombieId == kEndOfWave) {
-        out += "]";
+        write("]");
         open = false;
         continue;
       }
-      if (out.back() != '[') out += ", ";
-      out += "{\"zombieId\": " + std::to_string(e.zombieId) + ", \"zombie\": " + JsonName(ZombieNames, e.zombieId) +
-             ", \"row\": " + std::to_string(e.row) + "}";
+      write(std::string(firstZombie ? "" : ", ") + "{\"zombieId\": " + std::to_string(e.zombieId) +
+            ", \"zombie\": " + JsonName(ZombieNames, e.zombieId) + ", \"row\": " + std::to_string(e.row) + "}");
+      firstZombie = false;
     }
-    if (open) out += "]";
-    out += firstWave ? "],\n" : "\n  ],\n";
+    if (open) write("]");
+    write(firstWave ? "]" : "\n  ]");
   }
   if (r.cardInfo) {
     const CardInfoRecord& c = *r.cardInfo;
-    out += "  \"cardInformation\": {\"slotCount\": " + std::to_string(c.slotCount) +
-           ", \"noCardSelection\": " + std::to_string(c.noCardSelection) +
-           ", \"noZombiePreview\": " + std::to_string(c.noZombiePreview) + ", \"slotCards\": [";
+    std::string value = "{\"slotCount\": " + std::to_string(c.slotCount) + ", \"noCardSelection\": " + std::to_string(c.noCardSelection) +
+                        ", \"noZombiePreview\": " + std::to_string(c.noZombiePreview) + ", \"slotCards\": [";
     for (int i = 0; i < kSlotCardCount; ++i)
-      out += (i ? ", " : "") + (c.slotCards[i] == -1 ? std::string("null")
-                                                    : "{\"id\": " + std::to_string(c.slotCards[i]) +
-                                                          ", \"plant\": " + JsonName(PlantNames, c.slotCards[i]) + "}");
-    out += "], \"banned\": " + Ids(c.allowedCards, 0) + ", \"notOwned\": " + Ids(c.ownedCards, 0) +
-           ", \"forced\": " + Ids(c.forcedCards, 1) + "},\n";
+      value += (i ? ", " : "") + (c.slotCards[i] == -1 ? std::string("null")
+                                                      : "{\"id\": " + std::to_string(c.slotCards[i]) +
+                                                            ", \"plant\": " + JsonName(PlantNames, c.slotCards[i]) + "}");
+    member("cardInformation", value + "], \"banned\": " + Ids(c.allowedCards, 0) + ", \"notOwned\": " + Ids(c.ownedCards, 0) +
+                                  ", \"forced\": " + Ids(c.forcedCards, 1) + "}");
   }
-  out.erase(out.size() - 2, 1);  // the comma after the last member
-  return out + "}\n";
+  member("damage", level.damage ? "{\"offset\": " + std::to_string(level.damage->offset) +
+                                      ", \"message\": " + JsonString(level.damage->message) + "}"
+                                : std::string("null"));
+  write("\n}\n");
+}
+
+std::u16string DumpText(const CompiledLevel& level) {
+  std::u16string out;
+  DumpText(level, [&](std::u16string_view piece) { out += piece; });
+  return out;
+}
+
+std::string DumpJson(const CompiledLevel& level) {
+  std::string out;
+  DumpJson(level, [&](std::string_view piece) { out += piece; });
+  return out;
 }

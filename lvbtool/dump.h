@@ -1,14 +1,27 @@
 // What a compiled level holds, for people (text) and programs (JSON).
 #pragma once
 
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "compiled/level_reader.h"
 
-// Readable text; the caller shows it in the console's encoding.
-std::u16string DumpText(const CompiledLevel& level);
+// Output is handed over a piece at a time, so that a dump of a file of
+// millions of blocks never stands whole in memory.
+using TextSink = std::function<void(std::u16string_view)>;
+using ByteSink = std::function<void(std::string_view)>;
+
+// Readable text, as far as the file could be read, then what is wrong with
+// it; the caller shows it in the console's encoding. Texts from the file have
+// their control characters written out.
+void DumpText(const CompiledLevel& level, const TextSink& write);
 
 // JSON in UTF-8; its shape is documented in docs/lvbtool.md.
+void DumpJson(const CompiledLevel& level, const ByteSink& write);
+
+// The same, whole.
+std::u16string DumpText(const CompiledLevel& level);
 std::string DumpJson(const CompiledLevel& level);
 
 // "2024-01-28T00:41:36Z" for seconds since 1970 (UTC).

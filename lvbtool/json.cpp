@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "text/unicode.h"
+#include "text/visible_text.h"
 
 namespace {
 
@@ -358,8 +359,8 @@ std::string JsonString(std::u16string_view text) {
       out += static_cast<char>(u);
     } else if (u == u'\n') {
       out += "\\n";
-    } else if (u < 0x20 || (u >= 0xD800 && u <= 0xDFFF)) {
-      AppendEscaped(out, u);  // control characters and surrogate halves stay exact
+    } else if (IsControlUnit(u) || (u >= 0xD800 && u <= 0xDFFF)) {
+      AppendEscaped(out, u);  // control characters (never raw to a terminal) and surrogate halves stay exact
     } else {
       AppendUtf8(out, u);
     }

@@ -4,15 +4,15 @@
 
 LevelRecords DecodeRecords(const CompiledLevel& level) {
   LevelRecords records;
-  if (const CompiledBlock* b = level.Block(kBasicInfoBlock); b && b->bytes.size() == sizeof(BasicInfoRecord)) {
+  if (const auto b = level.Block(kBasicInfoBlock); b && b->bytes.size() == sizeof(BasicInfoRecord)) {
     records.basicInfo.emplace();
     std::memcpy(&*records.basicInfo, b->bytes.data(), sizeof(BasicInfoRecord));
   }
-  if (const CompiledBlock* b = level.Block(kWaveListBlock); b && b->bytes.size() % sizeof(WaveEntry) == 0) {
+  if (const auto b = level.Block(kWaveListBlock); b && b->bytes.size() % sizeof(WaveEntry) == 0) {
     records.waveList.emplace(b->bytes.size() / sizeof(WaveEntry));
     if (!b->bytes.empty()) std::memcpy(records.waveList->data(), b->bytes.data(), b->bytes.size());
   }
-  if (const CompiledBlock* b = level.Block(kCardInfoBlock); b && b->bytes.size() == sizeof(CardInfoRecord)) {
+  if (const auto b = level.Block(kCardInfoBlock); b && b->bytes.size() == sizeof(CardInfoRecord)) {
     records.cardInfo.emplace();
     std::memcpy(&*records.cardInfo, b->bytes.data(), sizeof(CardInfoRecord));
   }

@@ -1,0 +1,13 @@
+// Text from a file made safe to show on a terminal.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// `text` with each control character written out visibly: C0 controls and
+// DEL as \x1B, C1 controls as \u009B. Shown raw they would let a file move
+// the cursor, erase what was printed before them or retitle the window.
+std::u16string VisibleText(std::u16string_view text);
+
+// Whether a unit is one that VisibleText writes out.
+inline bool IsControlUnit(char16_t u) { return u < 0x20 || (u >= 0x7F && u <= 0x9F); }

@@ -1,0 +1,22 @@
+#include "text/visible_text.h"
+
+#include <gtest/gtest.h>
+
+#include "test_support.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+TEST(VisibleTextTest, WritesOutEveryControlCharacterAndNothingElse) {
+  const std::pair<std::u16string, std::u16string> cases[] = {
+      {u"\x1B[2K\r(valid)\a", u"\\x1B[2K\\x0D(valid)\\x07"},
+      {u"a\nb\tc\0d"s, u"a\\x0Ab\\x09c\\x00d"},
+      {u"\x7F\x80\x85\x9B\x9F", u"\\x7F\\u0080\\u0085\\u009B\\u009F"},
+      // Printable text stays as it is, backslashes of Windows paths too.
+      {u"迷雾中的花园 \u00A0\u00FF C:\\levels\\x", u"迷雾中的花园 \u00A0\u00FF C:\\levels\\x"},
+      {u"", u""}};
+  for (const auto& [text, shown] : cases) EXPECT_EQ(Utf8(VisibleText(text)), Utf8(shown)) << Utf8(shown);
+}
+
+}  // namespace
