@@ -210,6 +210,47 @@ TEST_F(LvbtoolTest, DumpShowsTheLevelAndRefusesDamage) {
   EXPECT_TRUE(io.out.empty());
 }
 
+// A damaged level is shown as far as it goes, and exit status 1 says it is not good.
+TEST_F(LvbtoolTest, ADamagedLevelIsShownAsFarAsItGoesAndExitsOne) {
+  const auto demo = ReadBytes(DIY2LVB_SOURCE_DIR "/examples/demo.lvb");
+  std::vector<size_t> boundaries{demo.size() - 4};  // where each block ends, the last first
+  std::vector<size_t> sizes;
+  const CompiledLevel intact = std::get<CompiledLevel>(ReadCompiledLevel(demo));
+  for (const CompiledBlock b : intact.Blocks()) sizes.push_back(b.bytes.size());
+  for (auto s = sizes.rbegin(); s != sizes.rend(); ++s) boundaries.push_back(boundaries.back() - 8 - *s);
+  std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
+  for (const size_t b : boundaries) files.emplace_back("cut at " + std::to_string(b), std::vector<uint8_t>(demo.begin(), demo.begin() + static_cast<std::ptrdiff_t>(b)));
+  files.emplace_back("flipped checksum", demo);
+  files.back().second.back() ^= 0x10;
+
+  for (const auto& [name, bytes] : files) {
+    WriteBytes(folder + "/bad.lvb", std::string(bytes.begin(), bytes.end()));
+    EXPECT_EQ(Run({"dump", folder + "/bad.lvb"}), kExitFault) << name;
+    EXPECT_NE(io.out.find("level name: 迷雾中的花园\n"), std::string::npos) << name;
+    EXPECT_NE(io.out.find("(INVALID, expected"), std::string::npos) << name;
+    EXPECT_EQ(io.err.rfind(folder + "/bad.lvb: ", 0), 0u) << name;
+    EXPECT_NE(io.err.find("损坏"), std::string::npos) << name;
+    EXPECT_EQ(Run({"dump", "--json", folder + "/bad.lvb"}), kExitFault) << name;
+    EXPECT_NE(io.out.find("\"valid\": false"), std::string::npos) << name;
+    EXPECT_TRUE(io.out.ends_with("}\n")) << name;
+    EXPECT_EQ(Run({"decompile", folder + "/bad.lvb", "-o", folder + "/bad.ini"}), kExitFault) << name;
+    EXPECT_NE(io.err.find("--ignore-checksum"), std::string::npos) << name;
+    EXPECT_FALSE(std::filesystem::exists(folder + "/bad.ini")) << name;
+  }
+  // A cut that loses no block still shows the cut; a wrong checksum alone is named as such.
+  EXPECT_EQ(Run({"dump", "--json", folder + "/bad.lvb"}), kExitFault);
+  EXPECT_NE(io.out.find("\"damage\": null"), std::string::npos);
+  EXPECT_NE(io.err.find("校验和不对"), std::string::npos);
+  WriteBytes(folder + "/cut.lvb", std::string(demo.begin(), demo.begin() + static_cast<std::ptrdiff_t>(boundaries[1])));
+  EXPECT_EQ(Run({"dump", "--json", folder + "/cut.lvb"}), kExitFault);
+  EXPECT_NE(io.out.find("\"damage\": {\"offset\": "), std::string::npos) << io.out;
+
+  // Asked to, decompile takes what it can read: here all of it.
+  ASSERT_EQ(Run({"decompile", "--ignore-checksum", folder + "/bad.lvb", "-o", folder + "/bad.ini"}), kExitOk) << io.err;
+  ASSERT_EQ(Run({"decompile", DIY2LVB_SOURCE_DIR "/examples/demo.lvb", "-o", folder + "/good.ini"}), kExitOk) << io.err;
+  EXPECT_EQ(ReadBytes(folder + "/bad.ini"), ReadBytes(folder + "/good.ini"));
+}
+
 TEST_F(LvbtoolTest, DecompileThenCompileGivesTheSameLevel) {
   ASSERT_EQ(Run({"decompile", DIY2LVB_SOURCE_DIR "/examples/large.lvb", "-o", folder + "/large.ini"}), kExitOk) << io.err;
   ASSERT_EQ(Run({"compile", folder + "/large.ini", "-o", folder + "/large.lvb"}), kExitOk) << io.err;

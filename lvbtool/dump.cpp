@@ -204,6 +204,13 @@ void DumpJson(const CompiledLevel& level, const ByteSink& write) {
   write("\n}\n");
 }
 
+std::u16string DamageSummary(const CompiledLevel& level) {
+  if (level.damage)
+    return u"文件已损坏，读到字节 " + DecimalText(static_cast<int64_t>(level.damage->offset)) + u" 处为止：" + level.damage->message;
+  return u"校验和不对（文件里是 " + Wide(Hex32(level.storedChecksum)) + u"，按内容应为 " + Wide(Hex32(level.computedChecksum)) +
+         u"），文件已损坏";
+}
+
 std::u16string DumpText(const CompiledLevel& level) {
   std::u16string out;
   DumpText(level, [&](std::u16string_view piece) { out += piece; });

@@ -20,6 +20,10 @@ void DumpText(const CompiledLevel& level, const TextSink& write);
 // JSON in UTF-8; its shape is documented in docs/lvbtool.md.
 void DumpJson(const CompiledLevel& level, const ByteSink& write);
 
+// What is wrong with a level that is not intact, in one line: where the
+// reading stopped and why, or that the checksum does not fit.
+std::u16string DamageSummary(const CompiledLevel& level);
+
 // The same, whole.
 std::u16string DumpText(const CompiledLevel& level);
 std::string DumpJson(const CompiledLevel& level);

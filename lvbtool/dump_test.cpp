@@ -55,4 +55,16 @@ TEST(DumpTest, ADamagedFileShowsWhatWasReadThenWhatIsWrong) {
   EXPECT_EQ(json.find("\"description\""), std::string::npos);
 }
 
+// The committed dumps beside the examples are what dump shows of them; after a
+// deliberate change they are made again with `lvbtool dump [--json] X.lvb`.
+TEST(DumpTest, TheExamplesDumpsAreTheCommittedOnes) {
+  for (const std::string name : {"demo", "large"}) {
+    const std::string base = DIY2LVB_SOURCE_DIR "/examples/" + name;
+    const CompiledLevel level = Read(ReadBytes(base + ".lvb"));
+    const auto text = ReadBytes(base + ".dump.txt"), json = ReadBytes(base + ".dump.json");
+    EXPECT_EQ(Utf8(DumpText(level)), std::string(text.begin(), text.end())) << name;
+    EXPECT_EQ(DumpJson(level), std::string(json.begin(), json.end())) << name;
+  }
+}
+
 }  // namespace

@@ -10,6 +10,7 @@
 #include "lvbtool/lint.h"
 #include "text/cp936.h"
 #include "text/unicode.h"
+#include "text/visible_text.h"
 
 namespace {
 
@@ -124,6 +125,8 @@ int RunDump(const Invocation& call, ToolIo& io) {
   const auto level = ReadLevel(io, input);
   if (!level) return kExitFault;
   io.out += call.Has("json") ? DumpJson(*level) : ForPeople(io, DumpText(*level));
+  // Everything readable is shown first; the status tells a script the file is not good.
+  if (!level->Intact()) return FileFault(io, input, std::nullopt, DamageSummary(*level));
   return kExitOk;
 }
 
@@ -131,6 +134,8 @@ int RunDecompile(const Invocation& call, ToolIo& io) {
   const std::string& input = call.Operands()[0];
   const auto level = ReadLevel(io, input);
   if (!level) return kExitFault;
+  if (!level->Intact() && !call.Has("ignore-checksum"))
+    return FileFault(io, input, std::nullopt, DamageSummary(*level) + u"；--ignore-checksum 照样解出能读到的部分");
   auto written = WriteDescription(*level);
   if (auto* problem = std::get_if<std::u16string>(&written))
     return FileFault(io, input, std::nullopt, u"无法写成描述文件：" + *problem);
@@ -156,7 +161,7 @@ int RunLint(const Invocation& call, ToolIo& io) {
     }
     for (const LintFinding& finding : LintDescription(DescriptionFile::FromBytes(std::move(*bytes)))) {
       io.out += ForPeople(io, FileAndLine(input, finding.line ? std::optional<uint32_t>(finding.line) : std::nullopt) +
-                                  u" " + finding.message + u"\n");
+                                  u" " + VisibleText(finding.message) + u"\n");
       ++count;
     }
   }
