@@ -113,11 +113,11 @@ TEST(ChartTest, EmptyLevelsStillDraw) {
 }
 
 TEST(ChartTest, AWaveListThatIsNoSequenceOfWavesHasNoChart) {
-  CompiledLevel level;
-  level.blocks.push_back({kWaveListBlock, std::vector<uint8_t>(12, 0)});  // a zombie, no end marker
-  EXPECT_FALSE(ChartOfLevel(level));
-  level.blocks.clear();
-  EXPECT_FALSE(ChartOfLevel(level));
+  const uint8_t zombie[12] = {};  // a zombie, no end marker
+  LevelDocument doc(u"a", u"b", u"0.16j", u"c");
+  EXPECT_FALSE(ChartOfLevel(std::get<CompiledLevel>(ReadCompiledLevel(doc.Serialize(0)))));
+  doc.AddBlock(kWaveListBlock, 12, zombie);
+  EXPECT_FALSE(ChartOfLevel(std::get<CompiledLevel>(ReadCompiledLevel(doc.Serialize(0)))));
 }
 
 }  // namespace

@@ -26,9 +26,10 @@ TEST(SummaryTest, SaysWhatTheDemoLevelHolds) {
 }
 
 TEST(SummaryTest, LeavesOutWhatDoesNotDecodeAndSaysWhenTheChecksumIsWrong) {
-  CompiledLevel level = Demo();
+  const CompiledLevel demo = Demo();
+  const LevelDocument texts(demo.levelName, demo.description, demo.version, demo.author);  // no blocks
+  CompiledLevel level = std::get<CompiledLevel>(ReadCompiledLevel(texts.Serialize(demo.timeStamp)));
   level.storedChecksum ^= 1;
-  level.blocks.clear();
   EXPECT_EQ(Shown(SummarizeLevel(level)),
             u"关卡名=迷雾中的花园\n作者名=小林\n关卡简介=第一次来到枫威湖？\n守住五条路，别让僵尸进屋。\n"
             u"时间戳=1797897623（2026-12-22T00:00:23Z）\n校验和=不正确\n");
