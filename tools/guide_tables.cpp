@@ -1,13 +1,17 @@
 // Fills the generated parts of the authors' guide from the compiler's own
-// tables, so that the guide lists exactly the names the compiler accepts.
+// tables, so that the guide lists exactly the names and keys the compiler
+// knows, with the help the language server also shows.
 // A part stands between "<!-- generated: WHAT -->" and "<!-- end generated -->".
 // usage: guide_tables GUIDE.md   (prints the guide with every part filled in)
 #include <fstream>
 #include <iostream>
-#include <sstream>
+#include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "description/format_rules.h"
+#include "description/keys.h"
 #include "description/name_tables.h"
 #include "text/cp936.h"
 #include "text/unicode.h"
@@ -39,8 +43,32 @@ std::string NameList(const NameTable& table) {
   return out;
 }
 
+// The key as an author writes it; a wave key with w and n for its numbers.
+std::string KeyName(const KeyRule& rule) {
+  if (rule.kind == KeyKind::kWaveZombieType || rule.kind == KeyKind::kWaveZombieRow) {
+    return Utf8(keys::kWavePrefix) + "w" + Utf8(keys::kWaveZombie) + "n" + Utf8(rule.key);
+  }
+  return Utf8(rule.key);
+}
+
+// What the section holds, then one item a key, in the order a compile reads them.
+bool KeyList(std::string_view section, std::string& out) {
+  const SectionRule* sectionRule = nullptr;
+  for (const SectionRule& rule : SectionRules()) {
+    if (Utf8(rule.name) == section) sectionRule = &rule;
+  }
+  if (sectionRule == nullptr) return false;
+  out = EncodeUtf8(sectionRule->help) + "\n\n";
+  for (const KeyRule& rule : KeyRules()) {
+    if (rule.section != sectionRule->name) continue;
+    out += "- **" + KeyName(rule) + "**：" + EncodeUtf8(rule.help) + "\n";
+  }
+  return true;
+}
+
 // The text of one part, or false for a part this program does not know.
 bool Generate(std::string_view what, std::string& out) {
+  if (what.starts_with("keys ")) return KeyList(what.substr(5), out);
   if (what == "names scenes") {
     out = NameList(SceneNames);
   } else if (what == "names difficulties") {
@@ -53,6 +81,14 @@ bool Generate(std::string_view what, std::string& out) {
     return false;
   }
   return true;
+}
+
+// Every part the guide must hold: a name list for each table, a key list for
+// each section.
+std::vector<std::string> RequiredParts() {
+  std::vector<std::string> parts = {"names scenes", "names difficulties", "names zombies", "names plants"};
+  for (const SectionRule& rule : SectionRules()) parts.push_back("keys " + Utf8(rule.name));
+  return parts;
 }
 
 }  // namespace
@@ -70,6 +106,7 @@ int main(int argc, char** argv) {
   std::string out, line, part;
   size_t lineNumber = 0, partLine = 0;
   bool inPart = false;
+  std::set<std::string, std::less<>> seen;
   while (std::getline(in, line)) {
     ++lineNumber;
     const std::string_view text = line;
@@ -84,6 +121,10 @@ int main(int argc, char** argv) {
         std::cerr << argv[1] << ":" << lineNumber << ": no such generated part: " << what << "\n";
         return 1;
       }
+      if (!seen.emplace(what).second) {
+        std::cerr << argv[1] << ":" << lineNumber << ": a generated part given twice: " << what << "\n";
+        return 1;
+      }
       inPart = true;
       partLine = lineNumber;
     } else if (text == kEnd) {
@@ -96,6 +137,12 @@ int main(int argc, char** argv) {
   if (inPart) {
     std::cerr << argv[1] << ":" << partLine << ": a generated part that does not end\n";
     return 1;
+  }
+  for (const std::string& required : RequiredParts()) {
+    if (!seen.contains(required)) {
+      std::cerr << argv[1] << ": the generated part is missing: <!-- generated: " << required << " -->\n";
+      return 1;
+    }
   }
   std::cout << out;
   return 0;
