@@ -1,0 +1,56 @@
+-- A real client: headless Neovim with editors/nvim/lvbtool.lua opens the demo
+-- description (GBK), and sees lint's findings on the right characters, a
+-- completion after 第1波僵尸1类型= and a hover, through its own UTF-16 columns.
+local lvbtool, source = os.getenv('LVBTOOL'), os.getenv('SOURCE_DIR')
+
+local function check(ok, what)
+  if not ok then error(what, 2) end
+end
+
+local function run()
+  dofile(source .. '/editors/nvim/lvbtool.lua').setup({ cmd = { lvbtool, 'lsp' } })
+  vim.cmd('edit ' .. vim.fn.fnameescape(source .. '/examples/demo.ini'))
+  local buf = vim.api.nvim_get_current_buf()
+  check(vim.bo.fileencoding == 'cp936', 'read as ' .. vim.bo.fileencoding .. ', not as GBK')
+  check(vim.bo.filetype == 'diy2lvb', 'filetype ' .. vim.bo.filetype)
+  local lines = vim.api.nvim_buf_get_lines(buf, 0, -1, false)
+  check(lines[23] == '第1波僵尸1类型=普通僵尸', 'line 23 reads ' .. tostring(lines[23]))
+
+  check(vim.wait(10000, function() return #vim.diagnostic.get(buf) > 0 end, 20), 'no diagnostics')
+  local diagnostics = vim.diagnostic.get(buf)
+  check(#diagnostics == 1, #diagnostics .. ' diagnostics')
+  local d = diagnostics[1]
+  check(d.lnum == 37 and d.end_lnum == 37, 'diagnostic on line ' .. d.lnum + 1)
+  -- Columns are bytes of the buffer's UTF-8 here; the server sent UTF-16.
+  local marked = lines[38]:sub(d.col + 1, d.end_col)
+  check(marked == '第4波僵尸5类型=女巫僵尸' or marked == '第4波僵尸5类型', 'diagnostic marks "' .. marked .. '"')
+  check(d.message:find('第 4 波第 5 个僵尸排在空缺', 1, true), 'message ' .. d.message)
+
+  -- The cursor after '=' is byte 21, UTF-16 column 9.
+  vim.api.nvim_win_set_cursor(0, { 23, #'第1波僵尸1类型=' })
+  local params = vim.lsp.util.make_position_params()
+  check(params.position.character == 9, 'character ' .. params.position.character)
+  local answers = vim.lsp.buf_request_sync(buf, 'textDocument/completion', params, 10000)
+  local labels = {}
+  for _, answer in pairs(answers or {}) do
+    for _, item in ipairs((answer.result or {}).items or {}) do labels[item.label] = item end
+  end
+  check(labels['普通僵尸'], 'no 普通僵尸 in the completion')
+  check(labels['旗帜僵尸'] and labels['旗帜僵尸'].detail:find('别名', 1, true), 'the alias is not marked')
+
+  vim.api.nvim_win_set_cursor(0, { 23, #'第1波僵尸1类型=普' })
+  answers = vim.lsp.buf_request_sync(buf, 'textDocument/hover', vim.lsp.util.make_position_params(), 10000)
+  local hover
+  for _, answer in pairs(answers or {}) do hover = answer.result end
+  check(hover and hover.contents.value:find('普通僵尸：僵尸，id 0', 1, true), 'hover ' .. vim.inspect(hover))
+  check(hover.range.start.character == 9 and hover.range['end'].character == 13, 'hover range ' .. vim.inspect(hover.range))
+end
+
+local ok, failure = pcall(run)
+if ok then
+  io.stdout:write('neovim client: diagnostics, completion and hover as expected\n')
+  vim.cmd('qall!')
+else
+  io.stderr:write('FAIL: ' .. tostring(failure) .. '\n')
+  vim.cmd('cquit 1')
+end
