@@ -99,3 +99,9 @@ package:
 	  cmake --build --preset $$preset -j $(JOBS) && \
 	  (cd build/$$preset && cpack) || exit 1; \
 	done
+
+# The VS Code extension as dist/diy2lvb-VERSION.vsix, packaged offline by
+# @vscode/vsce, which npm installs into build/vsix (never into the tree).
+.PHONY: vsix
+vsix:
+	bash editors/vscode/package_vsix.sh build/vsix dist
