@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <locale>
+#include <sstream>
 
 #include "text/unicode.h"
 #include "text/visible_text.h"
@@ -228,10 +230,16 @@ class Parser {
       if (digits() == 0) return Fail("bad number");
     }
     double value = 0;
-    const auto result = std::from_chars(text.data() + start, text.data() + at, value);
+#if defined(__cpp_lib_to_chars)
+    const bool outOfRange = std::from_chars(text.data() + start, text.data() + at, value).ec == std::errc::result_out_of_range;
+#else
+    // No floating-point charconv in this standard library (emscripten's): a stream in the classic locale.
+    std::istringstream in(std::string(text.substr(start, at - start)));
+    in.imbue(std::locale::classic());
+    const bool outOfRange = !(in >> value);
+#endif
     // Out of range: the nearest a double can say.
-    if (result.ec == std::errc::result_out_of_range)
-      value = text[start] == '-' ? -HUGE_VAL : HUGE_VAL;
+    if (outOfRange) value = text[start] == '-' ? -HUGE_VAL : HUGE_VAL;
     return Json(value);
   }
 
@@ -319,9 +327,17 @@ void Json::SerializeTo(std::string& out) const {
       } else if (!std::isfinite(number)) {
         out += "null";
       } else {
+#if defined(__cpp_lib_to_chars)
         char b[32];
         const auto r = std::to_chars(b, b + sizeof b, number);
         out.append(b, r.ptr);
+#else
+        std::ostringstream shown;
+        shown.imbue(std::locale::classic());
+        shown.precision(17);
+        shown << number;
+        out += shown.str();
+#endif
       }
       return;
     }
