@@ -105,3 +105,27 @@ package:
 .PHONY: vsix
 vsix:
 	bash editors/vscode/package_vsix.sh build/vsix dist
+
+# The WebAssembly build (emscripten): the page into dist/web/, diy2lvb and
+# lvbtool for Node (on the real file system) into dist/node/. Debian's
+# emscripten needs acorn from Node's shared modules.
+NODE_MODULES := $(or $(patsubst %/acorn,%,$(firstword $(shell dpkg -L node-acorn 2>/dev/null | grep '/nodejs/acorn$$'))),/usr/share/nodejs)
+WEB_PAGE_FILES := web/index.html web/page.js web/page.css
+.PHONY: web web-test
+web:
+	NODE_PATH=$(NODE_MODULES) cmake --preset web
+	NODE_PATH=$(NODE_MODULES) cmake --build --preset web -j $(JOBS)
+	rm -rf dist/web dist/node
+	mkdir -p dist/web dist/node
+	cp $(WEB_PAGE_FILES) build/web/diy2lvb-core.js dist/web/
+	cp build/web/diy2lvb.js build/web/lvbtool.js dist/node/
+
+# The unit tests under Node, the acceptance cases with diy2lvb for Node, then
+# the page in headless Chromium (Debian's python3 has its selenium) against
+# the native build's bytes.
+PAGE_PYTHON ?= /usr/bin/python3
+web-test: web build
+	ctest --preset web
+	@if [ -d ../shared/acceptance ]; then \
+	  python3 ../shared/acceptance/check.py -j $(JOBS) node "$(CURDIR)/dist/node/diy2lvb.js"; fi
+	$(PAGE_PYTHON) web/tests/page_test.py --lvbtool $(BUILD)/lvbtool

@@ -16,3 +16,7 @@ target_include_directories(unit_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
 target_link_libraries(unit_tests PRIVATE diy2lvb_app diy2lvb_lvbtool GTest::gtest_main)
 target_compile_options(unit_tests PRIVATE ${DIY2LVB_WARNINGS})
 target_compile_definitions(unit_tests PRIVATE DIY2LVB_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+if(EMSCRIPTEN)
+  # Under Node on the real file system, so the tests read the tree and write temporary files.
+  target_link_options(unit_tests PRIVATE -sNODERAWFS=1 -sENVIRONMENT=node -sSINGLE_FILE=1 -sALLOW_MEMORY_GROWTH=1)
+endif()

@@ -1,0 +1,190 @@
+// The page's way into the core: what the commands do, with the file's bytes
+// in and bytes, text and SVG out. Nothing here decides a rule of the format.
+#include <emscripten/bind.h>
+#include <emscripten/val.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "compiled/level_reader.h"
+#include "description/description_file.h"
+#include "description/name_tables.h"
+#include "description/read_description.h"
+#include "lvbtool/chart.h"
+#include "lvbtool/compile_fault.h"
+#include "lvbtool/decompile.h"
+#include "lvbtool/dump.h"
+#include "lvbtool/lint.h"
+#include "lvbtool/summary.h"
+#include "lvbtool/tool_io.h"
+#include "text/cp936.h"
+#include "text/unicode.h"
+
+using emscripten::val;
+
+namespace {
+
+val Uint8Array(const uint8_t* data, size_t size) {
+  return val::global("Uint8Array").new_(emscripten::typed_memory_view(size, data));
+}
+
+val Summary(const CompiledLevel& level) {
+  val lines = val::array();
+  for (const SummaryLine& line : SummarizeLevel(level)) {
+    val pair = val::array();
+    pair.call<void>("push", line.label);
+    pair.call<void>("push", line.value);
+    lines.call<void>("push", pair);
+  }
+  return lines;
+}
+
+// The text as the description's reader sees it, one line after another with
+// "\n" between: the line numbers of the findings count these lines.
+std::u16string DescriptionText(std::string_view bytes, DescriptionFile::Encoding encoding) {
+  std::u16string units;
+  switch (encoding) {
+    case DescriptionFile::Encoding::kGbk:
+      for (size_t i = 0; i < bytes.size();) {
+        const size_t n = GbkCharLength(bytes, i);
+        units += GbkCharToUnit(bytes.substr(i, n));
+        i += n;
+      }
+      break;
+    case DescriptionFile::Encoding::kUtf8:
+      units = DecodeUtf8Lenient(bytes.substr(0, 3) == "\xEF\xBB\xBF" ? bytes.substr(3) : bytes);
+      break;
+    case DescriptionFile::Encoding::kUtf16LE:
+    case DescriptionFile::Encoding::kUtf16BE:
+      for (size_t i = 2; i + 1 < bytes.size(); i += 2) {
+        const auto a = static_cast<uint8_t>(bytes[i]), b = static_cast<uint8_t>(bytes[i + 1]);
+        units += static_cast<char16_t>(encoding == DescriptionFile::Encoding::kUtf16LE ? b << 8 | a : a << 8 | b);
+      }
+      break;
+  }
+  std::u16string text;
+  text.reserve(units.size());
+  for (size_t i = 0; i < units.size(); ++i) {
+    if (units[i] == u'\r') {
+      if (i + 1 < units.size() && units[i + 1] == u'\n') ++i;
+      text += u'\n';
+    } else {
+      text += units[i];
+    }
+  }
+  return text;
+}
+
+const char* EncodingName(DescriptionFile::Encoding encoding) {
+  switch (encoding) {
+    case DescriptionFile::Encoding::kGbk: return "GBK";
+    case DescriptionFile::Encoding::kUtf8: return "UTF-8";
+    case DescriptionFile::Encoding::kUtf16LE: return "UTF-16LE";
+    case DescriptionFile::Encoding::kUtf16BE: return "UTF-16BE";
+  }
+  return "";
+}
+
+// A description: its text, lint's findings, and what compiling it gives,
+// stamped with `timeStamp` (seconds since 1970).
+val OpenDescription(const std::string& bytes, const std::string& fileName, double timeStamp) {
+  const DescriptionFile file = DescriptionFile::FromBytes(std::string_view(bytes));
+  val out = val::object();
+  out.set("encoding", EncodingName(file.GetEncoding()));
+  out.set("text", DescriptionText(bytes, file.GetEncoding()));
+  val findings = val::array();
+  for (const LintFinding& f : LintDescription(file)) {
+    val finding = val::object();
+    finding.set("line", f.line);
+    finding.set("message", f.message);
+    findings.call<void>("push", finding);
+  }
+  out.set("findings", findings);
+
+  DescribedLevel level;
+  if (const auto failure = ReadDescription(file, level)) {
+    const CompileFault fault = DescribeFailure(file, *failure);
+    out.set("failure", fault.message);
+    out.set("failureLine", fault.line ? val(*fault.line) : val::null());
+    return out;
+  }
+  const auto compiled = CompiledFile(*level.document, [timeStamp] { return static_cast<int64_t>(timeStamp); });
+  if (!compiled) {
+    out.set("failure", std::u16string(kTooLargeMessage));
+    out.set("failureLine", val::null());
+    return out;
+  }
+  out.set("level", Uint8Array(compiled->data(), compiled->size()));
+  out.set("levelFileName", WithExtension(fileName, ".lvb"));
+  out.set("summary", Summary(std::get<CompiledLevel>(ReadCompiledLevel(*compiled))));
+  out.set("chart", ChartOfDescription(level));
+  return out;
+}
+
+// A compiled level: its dump and chart, and the description it decompiles to.
+val OpenLevel(const std::string& bytes, const std::string& fileName) {
+  val out = val::object();
+  auto read = ReadCompiledLevel(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+  if (const auto* error = std::get_if<LevelReadError>(&read)) {
+    out.set("failure", error->message + u"（字节 " + DecimalText(static_cast<int64_t>(error->offset)) + u"）");
+    return out;
+  }
+  const CompiledLevel& level = std::get<CompiledLevel>(read);
+  out.set("checksumValid", level.ChecksumValid());
+  out.set("dump", DumpText(level));
+  out.set("summary", Summary(level));
+  const auto chart = ChartOfLevel(level);
+  out.set("chart", chart ? val(*chart) : val::null());
+  auto written = WriteDescription(level);
+  if (const auto* problem = std::get_if<std::u16string>(&written)) {
+    out.set("decompileFailure", u"无法写成描述文件：" + *problem);
+  } else {
+    const WrittenDescription& description = std::get<WrittenDescription>(written);
+    out.set("description",
+            Uint8Array(reinterpret_cast<const uint8_t*>(description.bytes.data()), description.bytes.size()));
+    out.set("descriptionFileName", WithExtension(fileName, ".ini"));
+    out.set("descriptionIsUtf8", description.utf8);
+  }
+  return out;
+}
+
+// Whether the page shows the file as a compiled level (else as a description),
+// as `lvbtool chart` decides.
+bool IsCompiledLevel(const std::string& bytes) { return StartsAsCompiledLevel(bytes); }
+
+// Every name a description may use, by kind: each id with its names, the canonical one first.
+val Names() {
+  const std::pair<const char16_t*, const NameTable*> tables[] = {
+      {u"关卡背景", &SceneNames}, {u"关卡难度", &DifficultyNames}, {u"僵尸", &ZombieNames}, {u"植物", &PlantNames}};
+  val kinds = val::array();
+  for (const auto& [kind, table] : tables) {
+    val rows = val::array();
+    std::vector<int32_t> seen;
+    for (const NameRow& row : table->Rows()) {
+      if (std::find(seen.begin(), seen.end(), row.id) != seen.end()) continue;
+      seen.push_back(row.id);
+      val names = val::array();
+      for (const NameRow& same : table->Rows())
+        if (same.id == row.id) names.call<void>("push", AnsiToWide(same.name));
+      val entry = val::object();
+      entry.set("id", row.id);
+      entry.set("names", names);
+      rows.call<void>("push", entry);
+    }
+    val group = val::object();
+    group.set("kind", std::u16string(kind));
+    group.set("rows", rows);
+    kinds.call<void>("push", group);
+  }
+  return kinds;
+}
+
+}  // namespace
+
+EMSCRIPTEN_BINDINGS(diy2lvb) {
+  emscripten::function("isCompiledLevel", &IsCompiledLevel);
+  emscripten::function("openDescription", &OpenDescription);
+  emscripten::function("openLevel", &OpenLevel);
+  emscripten::function("names", &Names);
+}
