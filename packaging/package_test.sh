@@ -99,6 +99,8 @@ else
       (cd "$work/$top" && WINEDEBUG=-all LC_ALL=zh_CN.UTF-8 wine lvbtool.exe compile examples/demo.ini \
          -o demo.lvb --timestamp "$stamp" </dev/null) &&
         cmp -s "$demo" "$work/$top/demo.lvb" || fail "the zip's lvbtool.exe compiles demo.ini to other bytes"
+      exe_version=$(cd "$work/$top" && WINEDEBUG=-all wine lvbtool.exe --version </dev/null | tr -d '\r')
+      [[ $exe_version == "lvbtool $version "* ]] || fail "the zip's lvbtool.exe is not version $version: $exe_version"
     else
       echo "wine not found: the zip's lvbtool.exe is not run"
     fi
