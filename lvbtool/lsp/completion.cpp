@@ -1,5 +1,6 @@
 #include "lvbtool/lsp/features.h"
 
+#include <algorithm>
 #include <climits>
 #include <map>
 #include <optional>
@@ -19,11 +20,14 @@ constexpr int kKindModule = 9, kKindProperty = 10, kKindValue = 12, kKindEnumMem
 struct Context {
   const OpenDescription& d;
   size_t line;
+  size_t cursor;
   PositionEncoding encoding;
   Json items = Json::Array();
 
   void Add(std::u16string label, int kind, std::u16string detail, std::u16string newText, ByteSpan replace,
            std::u16string labelDescription = u"") {
+    // Clients take an edit only over a range that holds the cursor.
+    replace = {std::min(replace.begin, cursor), std::max(replace.end, cursor)};
     const std::string sortText = std::to_string(1000000 + items.Items().size());
     Json item = Json::Object({{"label", Json(std::u16string_view(label))},
                               {"kind", kind},
@@ -54,7 +58,9 @@ void Names(Context& c, const KeyAt& key, size_t cursor) {
   ByteSpan replace = parts.value;
   if (cursor < replace.begin) replace = {cursor, cursor};
   if (IsList(*key.rule)) {
-    for (const ByteSpan& item : ValueItems(c.d.Line(c.line), parts.value))
+    const auto items = ValueItems(c.d.Line(c.line), parts.value);
+    if (cursor > parts.value.end) replace = items.back();  // in the blanks after the list
+    for (const ByteSpan& item : items)
       if (item.Holds(cursor)) replace = item;
   }
   if (const NameTable* table = key.rule->names) {
@@ -128,9 +134,10 @@ void Keys(Context& c, size_t cursor) {
 }  // namespace
 
 Json Completion(const OpenDescription& d, Position position, PositionEncoding encoding) {
-  Context c{d, position.line, encoding};
+  const size_t cursor =
+      position.line < d.LineCount() ? d.Document().Byte(position.line, position.character, encoding) : 0;
+  Context c{d, position.line, cursor, encoding};
   if (position.line < d.LineCount()) {
-    const size_t cursor = d.Document().Byte(position.line, position.character, encoding);
     const std::string_view line = d.Line(position.line);
     const DescriptionLine& parts = d.Parts(position.line);
     const size_t start = parts.content.begin;

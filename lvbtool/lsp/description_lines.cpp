@@ -30,15 +30,14 @@ DescriptionLine ReadDescriptionLine(std::string_view line) {
   } else {
     parts.name = Trimmed(line, parts.content.begin, parts.equals);
     parts.value = Trimmed(line, parts.equals + 1, line.size());
+    const ByteSpan v = parts.value;
+    if (v.end - v.begin >= 2 && (line[v.begin] == '"' || line[v.begin] == '\'') && line[v.end - 1] == line[v.begin])
+      parts.value = {v.begin + 1, v.end - 1};
   }
   return parts;
 }
 
 std::vector<ByteSpan> ValueItems(std::string_view line, ByteSpan value) {
-  // The reader takes one pair of quotes off before it splits.
-  if (value.end - value.begin >= 2 && (line[value.begin] == '"' || line[value.begin] == '\'') &&
-      line[value.end - 1] == line[value.begin])
-    value = {value.begin + 1, value.end - 1};
   std::vector<ByteSpan> items;
   size_t start = value.begin;
   for (size_t i = value.begin; i < value.end; ++i) {

@@ -47,7 +47,7 @@ TEST(DescriptionLinesTest, PartsAreWhatTheReaderReads) {
   // Each line alone, under a section: the key and value the reader finds
   // must be the spans' text.
   for (const std::u16string line : {u"  关卡名 \t= 迷雾 ", u"a=b=c", u"k", u"k=", u"=v", u"\x1a键\x0b=\x0c值\x1a",
-                                    u"k=\"引号\"", u";注释=1", u"键　=值"}) {
+                                    u"k=\"引号\"", u"k='单引号'", u"k=\"不成对'", u";注释=1", u"键　=值"}) {
     const std::string utf8 = EncodeUtf8(line);
     const DescriptionLine parts = ReadDescriptionLine(utf8);
     ASSERT_EQ(parts.kind, DescriptionLine::Kind::kEntry) << utf8;
@@ -55,8 +55,7 @@ TEST(DescriptionLinesTest, PartsAreWhatTheReaderReads) {
     const auto entries = file.Sections().back().entries;
     ASSERT_EQ(entries.size(), 1u) << utf8;
     EXPECT_EQ(Gbk(DecodeUtf8Lenient(utf8.substr(parts.name.begin, parts.name.end - parts.name.begin))), entries[0].key);
-    std::string value = utf8.substr(parts.value.begin, parts.value.end - parts.value.begin);
-    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+    const std::string value = utf8.substr(parts.value.begin, parts.value.end - parts.value.begin);
     EXPECT_EQ(Gbk(DecodeUtf8Lenient(value)), entries[0].value) << utf8;
   }
   for (const std::u16string line : {u"[基础信息]", u" [ 基础信息 ] 注释", u"[a]b]"}) {
