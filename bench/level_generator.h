@@ -7,7 +7,7 @@
 
 #include "description/keys.h"
 #include "description/name_tables.h"
-#include "description/format_rules.h"
+#include "description/wave_keys.h"
 
 // A GBK description with `waves` waves of `zombies` zombies each, the same
 // bytes for the same arguments.

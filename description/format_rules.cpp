@@ -120,18 +120,6 @@ constexpr KeyRule kKeys[] = {
 
 #undef FIELD
 
-void AppendDecimal(std::string& out, int32_t number) {
-  char digits[12];
-  char* end = digits + sizeof digits;
-  char* p = end;
-  auto value = static_cast<uint32_t>(number);
-  if (number < 0) value = 0u - value;
-  do *--p = static_cast<char>('0' + value % 10);
-  while ((value /= 10) != 0);
-  if (number < 0) *--p = '-';
-  out.append(p, end);
-}
-
 // Digits as WaveZombieKey writes them: at least one, no leading zero.
 std::optional<int64_t> TakeNumber(std::string_view& rest) {
   size_t n = 0;
@@ -177,27 +165,6 @@ const SectionRule* FindSectionRule(std::string_view section) {
   for (const SectionRule& rule : kSections)
     if (FoldedEqual(rule.name, section)) return &rule;
   return nullptr;
-}
-
-void WaveKeyBuilder::Wave(int32_t wave) {
-  key.assign(keys::kWavePrefix);
-  AppendDecimal(key, wave);
-  key += keys::kWaveZombie;
-  wavePart = key.size();
-}
-
-std::string_view WaveKeyBuilder::TypeKey(int32_t zombie) {
-  key.resize(wavePart);
-  AppendDecimal(key, zombie);
-  zombiePart = key.size();
-  key += keys::kTypeSuffix;
-  return key;
-}
-
-std::string_view WaveKeyBuilder::RowKey() {
-  key.resize(zombiePart);
-  key += keys::kRowSuffix;
-  return key;
 }
 
 std::string WaveZombieKey(int32_t wave, int32_t zombie) {

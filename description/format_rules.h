@@ -16,6 +16,7 @@
 #include "description/messages.h"
 #include "description/name_tables.h"
 #include "description/records.h"
+#include "description/wave_keys.h"
 
 enum class KeyKind : uint8_t {
   kText,            // required; converted to UTF-16
@@ -91,23 +92,6 @@ const KeyRule& RuleOfKind(KeyKind kind);
 // nullptr; wave keys are found by ParseWaveZombieKey.
 const KeyRule* FindKeyRule(std::string_view section, std::string_view key);
 const SectionRule* FindSectionRule(std::string_view section);
-
-// Wave keys: "第<wave>波僵尸<zombie>" and a suffix, numbers in plain decimal
-// (no sign, no leading zero).
-std::string WaveZombieKey(int32_t wave, int32_t zombie);
-
-// Builds the keys of one wave after another without building each whole.
-class WaveKeyBuilder {
- public:
-  void Wave(int32_t wave);
-  // The type and row keys of zombie `zombie` of the current wave.
-  std::string_view TypeKey(int32_t zombie);
-  std::string_view RowKey();  // of the zombie last asked for
-
- private:
-  std::string key;
-  size_t wavePart = 0, zombiePart = 0;
-};
 
 struct WaveKeyParts {
   int64_t wave;

@@ -11,6 +11,11 @@ std::optional<StepFailure> ReadWaveList(const DescriptionFile& file, int32_t wav
                                         WaveList& list, ReadRecorder* recorder) {
   const KeyRule& typeRule = RuleOfKind(KeyKind::kWaveZombieType);
   const KeyRule& rowRule = RuleOfKind(KeyKind::kWaveZombieRow);
+  // Held here: every zombie reads them, and the compiler cannot know the
+  // table stays as it is across the calls.
+  const std::string_view section = typeRule.section, rowSection = rowRule.section;
+  const NameTable& zombies = *typeRule.names;
+  const int32_t noRow = rowRule.absent;
   list.clear();
   // A zombie takes an entry of the file, so this holds the list without
   // moving it; the part never written costs no memory.
@@ -21,23 +26,22 @@ std::optional<StepFailure> ReadWaveList(const DescriptionFile& file, int32_t wav
     keys.Wave(wave);
     for (int32_t zombie = 1;; ++zombie) {
       const std::string_view typeKey = keys.TypeKey(zombie);
-      const std::string type = file.ReadProfileString(typeRule.section, typeKey);
-      const int32_t id = type.empty() ? kEndOfWave : LookupId(*typeRule.names, type);
-      const KeyRead typeRead{typeRule, typeKey, type, id};
-      if (recorder) recorder->Read(typeRead);
+      const std::string type = file.ReadProfileString(section, typeKey);
+      const int32_t id = type.empty() ? kEndOfWave : LookupId(zombies, type);
+      if (recorder) recorder->Read(KeyRead{typeRule, typeKey, type, id});
       if (type.empty()) {
         if (recorder) recorder->WaveEnded(wave, zombie);
         break;
       }
       if (id < 0)
-        if (auto failure = FaultAt(typeRead, recorder)) return failure;
+        if (auto failure = FaultAt(KeyRead{typeRule, typeKey, type, id}, recorder)) return failure;
       // Every entry needs its own key in the file, so this bounds the list by
       // the file; past it the level could not be compiled anyway.
       if (static_cast<int64_t>(list.size() + 2) * 12 > Buffer::kMaxBytes)
-        return StepFailure{messages::kLevelTooLarge, typeRule.section, std::string(typeKey)};
+        return StepFailure{messages::kLevelTooLarge, section, std::string(typeKey)};
       const std::string_view rowKey = keys.RowKey();
-      const int32_t row = file.ReadProfileInt(rowRule.section, rowKey, rowRule.absent);
-      if (recorder) recorder->Read(KeyRead{rowRule, rowKey, file.ReadProfileString(rowRule.section, rowKey), row});
+      const int32_t row = file.ReadProfileInt(rowSection, rowKey, noRow);
+      if (recorder) recorder->Read(KeyRead{rowRule, rowKey, file.ReadProfileString(rowSection, rowKey), row});
       if (id >= 0) list.push_back(WaveEntry{id, row, 0});
     }
     list.push_back(WaveEntry{kEndOfWave, 0, 0});
