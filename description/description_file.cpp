@@ -224,11 +224,7 @@ std::string DescriptionFile::ReadProfileString(std::string_view section, std::st
 
 // Integers: the first 29 characters, an optional sign, a lowercase base
 // prefix, digits modulo 2^32 up to the first non-digit.
-int32_t DescriptionFile::ReadProfileInt(std::string_view section, std::string_view key,
-                                        int32_t defaultValue) const {
-  std::string scratch;
-  const std::string_view value = ValueView(FindEntry(section, key), scratch);
-  if (value.empty()) return defaultValue;
+ProfileInteger ParseProfileInt(std::string_view value) {
   // A value that short is all of its first 29 characters.
   const std::string_view text = value.size() <= 29 ? value : FirstChars(value, 29);
   size_t i = 0;
@@ -241,7 +237,9 @@ int32_t DescriptionFile::ReadProfileInt(std::string_view section, std::string_vi
     base = p == 'x' ? 16 : p == 'o' ? 8 : p == 'b' ? 2 : 10;
     if (base != 10) i += 2;
   }
+  const size_t firstDigit = i;
   uint32_t result = 0;
+  uint64_t magnitude = 0;  // saturated, to tell a number that wrapped
   for (; i < text.size(); ++i) {
     const char c = text[i];
     uint32_t digit;
@@ -256,9 +254,20 @@ int32_t DescriptionFile::ReadProfileInt(std::string_view section, std::string_vi
     }
     if (digit >= base) break;
     result = result * base + digit;
+    magnitude = std::min<uint64_t>(magnitude * base + digit, uint64_t{1} << 40);
   }
   if (negative) result = 0u - result;
-  return static_cast<int32_t>(result);
+  const uint64_t largest = negative ? uint64_t{1} << 31 : (uint64_t{1} << 31) - 1;
+  return {static_cast<int32_t>(result), i > firstDigit && i == value.size(), magnitude <= largest};
+}
+
+int32_t DescriptionFile::ReadProfileInt(std::string_view section, std::string_view key, int32_t defaultValue,
+                                        std::string* text) const {
+  std::string scratch;
+  const std::string_view value = ValueView(FindEntry(section, key), scratch);
+  if (text) text->assign(value);
+  if (value.empty()) return defaultValue;
+  return ParseProfileInt(value).value;
 }
 
 // Texts: a decoded file keeps every character, cut where its GBK form is.
@@ -314,6 +323,29 @@ std::vector<DescriptionFile::SectionView> DescriptionFile::Sections() const {
     out.push_back(std::move(v));
   }
   return out;
+}
+
+void DescriptionFile::ForEachEntry(const std::function<void(const SectionAt&)>& section,
+                                   const std::function<void(const EntryAt&)>& entry) const {
+  const std::vector<DescriptionIndex::Section>& sections = index.Sections();
+  const std::vector<Entry>& entries = index.Entries();
+  size_t counted = 0;
+  uint32_t line = 1;
+  std::string nameScratch, keyScratch, valueScratch;
+  for (uint32_t s = 0; s < sections.size(); ++s) {
+    const DescriptionIndex::Section& header = sections[s];
+    section(SectionAt{s, SpanView(header.name, kNoLimit, nameScratch), header.line, header.shadowed});
+    for (uint32_t e = header.firstEntry; e < header.firstEntry + header.entryCount; ++e) {
+      const size_t offset = entries[e].key.offset;
+      line += encoding == Encoding::kGbk ? LineEnds(gbk, counted, offset)
+                                         : LineEnds(std::u16string_view(units), counted, offset);
+      counted = offset;
+      EntryAt at{s, SpanView(entries[e].key, kNoLimit, keyScratch), {}, line, index.HasEquals(e), false,
+                 index.IsRepeated(e)};
+      at.value = SpanView(entries[e].value, kMaxValueBytes, valueScratch, &at.valueCut);
+      entry(at);
+    }
+  }
 }
 
 std::optional<uint32_t> DescriptionFile::LineOf(std::string_view section, std::string_view key) const {

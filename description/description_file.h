@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,7 +35,10 @@ class DescriptionFile {
 
   // Section and key are GBK. Absent and empty read alike: "".
   std::string ReadProfileString(std::string_view section, std::string_view key) const;
-  int32_t ReadProfileInt(std::string_view section, std::string_view key, int32_t defaultValue) const;
+  // `text`, when given, gets the value the integer was read from, as
+  // ReadProfileString gives it, from the same lookup.
+  int32_t ReadProfileInt(std::string_view section, std::string_view key, int32_t defaultValue,
+                         std::string* text = nullptr) const;
   // The value as UTF-16. A GBK file gives AnsiToWide of the string read; a
   // UTF-8 or UTF-16 file keeps every character, cut where its GBK form is cut
   // (a pair cut in half, GBK or surrogate, reads as one '?').
@@ -63,6 +67,25 @@ class DescriptionFile {
   };
   std::vector<SectionView> Sections() const;
 
+  // The same walk without copies, for files too large to hold twice: the
+  // views last until the next call.
+  struct SectionAt {
+    uint32_t index;         // 0 for the entries before the first header
+    std::string_view name;  // GBK
+    uint32_t line;
+    bool shadowed;
+  };
+  struct EntryAt {
+    uint32_t section;  // SectionAt::index
+    std::string_view key, value;  // GBK; the value as a read returns it
+    uint32_t line;
+    bool hasEquals;
+    bool valueCut;
+    bool repeated;  // an earlier entry of its section has the key, so no read finds this one
+  };
+  void ForEachEntry(const std::function<void(const SectionAt&)>& section,
+                    const std::function<void(const EntryAt&)>& entry) const;
+
  private:
   using Span = DescriptionIndex::Span;
   using Entry = DescriptionIndex::Entry;
@@ -84,6 +107,15 @@ class DescriptionFile {
   std::u16string units;    // the decoded text, when it is UTF-8 or UTF-16
   DescriptionIndex index;
 };
+
+// How ReadProfileInt reads a value that is not empty. A value reads as
+// written when the number took every byte of it and fits 32 bits.
+struct ProfileInteger {
+  int32_t value;
+  bool whole;  // every byte is part of the number
+  bool fits;   // the number is within int32_t, so nothing wrapped
+};
+ProfileInteger ParseProfileInt(std::string_view value);
 
 // True when the value is exactly the word's bytes; the empty value matches nothing.
 bool MatchesWord(std::string_view value, std::string_view word);

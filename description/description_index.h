@@ -67,6 +67,7 @@ class DescriptionIndex {
   const std::vector<Section>& Sections() const { return sections; }
   const std::vector<Entry>& Entries() const { return entries; }
   bool HasEquals(uint32_t entry) const { return (entryFlags[entry] & kHasEquals) != 0; }
+  bool IsRepeated(uint32_t entry) const { return (entryFlags[entry] & kRepeatedKey) != 0; }
 
  private:
   enum : uint8_t { kHasEquals = 1, kRepeatedKey = 2 };  // kRepeatedKey: an earlier entry has the key

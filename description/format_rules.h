@@ -67,6 +67,7 @@ struct KeyRule {
   bool lineBreaks = false;     // texts: each "<br/>" becomes a line feed
   RecordField field = {};
   std::u16string_view help = {};  // for hover and the guide: what it does, its default, its limits
+  std::u16string_view whenAbsent = {};  // what lint tells when the key is absent or empty, if anything
 };
 
 struct SectionRule {

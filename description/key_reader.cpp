@@ -26,8 +26,7 @@ std::optional<StepFailure> ReadSetting(const DescriptionFile& file, const KeyRul
       stored = MatchesWord(value, rule.word) ? rule.whenWord : 1 - rule.whenWord;
       break;
     case KeyKind::kInteger:
-      stored = file.ReadProfileInt(rule.section, rule.key, rule.absent);
-      if (recorder) value = file.ReadProfileString(rule.section, rule.key);
+      stored = file.ReadProfileInt(rule.section, rule.key, rule.absent, recorder ? &value : nullptr);
       faulty = stored > rule.most;
       break;
     default:  // texts, lists and wave keys have readers of their own

@@ -34,3 +34,10 @@ struct StepFailure {
   std::string_view section;  // the section of the key at fault (GBK)
   std::string key;           // the key at fault (GBK)
 };
+
+// A message as lvbtool shows it: UTF-16, without the line feed.
+std::u16string MessageText(std::string_view message);
+
+// What lvbtool says of it: the message and where the key is,
+// 未定义的僵尸（[波数信息] 第1波僵尸1类型）.
+std::u16string FailureText(const StepFailure& failure);

@@ -163,7 +163,8 @@ TEST_F(LvbtoolTest, SeveralFilesAreEachHandledAndOneFaultGivesExitOne) {
   ASSERT_EQ(Run({"compile", folder + "/demo.ini", folder + "/other.ini"}), kExitOk) << io.err;
 
   // lint: every file's findings in order, then the count of all, on standard output.
-  WriteBytes(folder + "/clean.ini", Gbk(u"[文件信息]\n关卡名=a\n作者名=b\n关卡简介=c\n[基础信息]\n关卡背景=枫威湖\n关卡难度=Easy\n"));
+  WriteBytes(folder + "/clean.ini", Gbk(u"[文件信息]\n关卡名=a\n作者名=b\n关卡简介=c\n[基础信息]\n关卡背景=枫威湖\n关卡难度=Easy\n"
+                                        u"[波数信息]\n关卡总波数=1\n第1波僵尸1类型=普通僵尸\n"));
   EXPECT_EQ(Run({"lint", folder + "/demo.ini", folder + "/missing.ini", folder + "/clean.ini", folder + "/other.ini"}),
             kExitFault);
   const size_t first = io.out.find(folder + "/demo.ini:38: "), second = io.out.find(folder + "/other.ini:38: ");
@@ -263,7 +264,8 @@ TEST_F(LvbtoolTest, LintExitsWithOneWhenItFindsSomething) {
   EXPECT_EQ(Run({"lint", folder + "/demo.ini"}), kExitFault);  // the demo's gap before zombie 5 of wave 4
   EXPECT_NE(io.out.find("demo.ini:38: "), std::string::npos);
   EXPECT_TRUE(io.out.ends_with("\n1 处发现\n"));
-  WriteBytes(folder + "/clean.ini", Gbk(u"[文件信息]\n关卡名=a\n作者名=b\n关卡简介=c\n[基础信息]\n关卡背景=枫威湖\n关卡难度=Easy\n"));
+  WriteBytes(folder + "/clean.ini", Gbk(u"[文件信息]\n关卡名=a\n作者名=b\n关卡简介=c\n[基础信息]\n关卡背景=枫威湖\n关卡难度=Easy\n"
+                                        u"[波数信息]\n关卡总波数=1\n第1波僵尸1类型=普通僵尸\n"));
   EXPECT_EQ(Run({"lint", folder + "/clean.ini"}), kExitOk);
   EXPECT_EQ(io.out, "0 处发现\n");
   EXPECT_TRUE(io.err.empty());

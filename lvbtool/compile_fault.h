@@ -16,4 +16,4 @@ struct CompileFault {
 CompileFault DescribeFailure(const DescriptionFile& file, const StepFailure& failure);
 
 // For a level whose compiled file would pass the format's size limit.
-inline constexpr std::u16string_view kTooLargeMessage = u"编译后的关卡文件超过 256 MiB，无法写入";
+inline std::u16string TooLargeMessage() { return MessageText(messages::kLevelTooLarge); }

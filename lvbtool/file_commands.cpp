@@ -65,7 +65,7 @@ bool CompileOne(ToolIo& io, const std::string& input, const std::string& output,
   }
   const LevelDocument& document = *level.document;
   if (!document.FitsInCompiledFile()) {
-    FileFault(io, input, std::nullopt, kTooLargeMessage);
+    FileFault(io, input, std::nullopt, TooLargeMessage());
     return false;
   }
   if (output == kStandardStream) {

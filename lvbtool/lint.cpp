@@ -4,46 +4,49 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <tuple>
 
+#include "description/format_rules.h"
+#include "description/read_description.h"
+#include "lvbtool/nearest_names.h"
 #include "text/cp936.h"
-#include "description/keys.h"
-#include "description/name_tables.h"
 #include "text/unicode.h"
+
+// Lint runs the section readers with a recorder: what they read and how they
+// read it is what a compile does, so every fault and every misread comes
+// from the readers themselves. A walk over the file afterwards puts each
+// finding on its line and reports what no read reached.
 
 namespace {
 
 std::u16string W(std::string_view gbk) { return AnsiToWide(gbk); }
-
-std::u16string Folded(std::u16string_view text) {
-  std::u16string out(text);
-  for (char16_t& u : out)
-    if (u >= u'A' && u <= u'Z') u = static_cast<char16_t>(u + 32);
-  return out;
-}
-
-size_t Distance(std::u16string_view a, std::u16string_view b) {
-  std::vector<size_t> row(b.size() + 1);
-  for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
-  for (size_t i = 1; i <= a.size(); ++i) {
-    size_t diagonal = row[0];
-    row[0] = i;
-    for (size_t j = 1; j <= b.size(); ++j) {
-      const size_t up = row[j];
-      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
-      diagonal = up;
-    }
-  }
-  return row[b.size()];
-}
+std::u16string Quote(std::string_view gbk) { return u"“" + W(gbk) + u"”"; }
 
 // The name of `names` whose UTF-8 bytes, read as GBK, are these bytes.
-std::optional<std::string> Utf8Twin(std::string_view bytes, const std::vector<std::string_view>& names) {
+std::optional<std::string_view> Utf8Twin(std::string_view bytes, const std::vector<std::string_view>& names) {
   for (std::string_view name : names) {
     std::string utf8 = EncodeUtf8(AnsiToWide(name));
     ReplaceLoneLeadBytes(utf8.data(), utf8.size());
-    if (utf8 == bytes && utf8 != name) return std::string(name);
+    if (utf8 == bytes && utf8 != name) return name;
   }
   return std::nullopt;
+}
+
+// What to tell of a name that is none of `names`: the name it was meant to
+// be, if one is near; fills `suggestion` with it.
+std::u16string NameHint(std::string_view written, const std::vector<std::string_view>& names,
+                        std::u16string& suggestion) {
+  if (written.empty()) return u"";
+  if (const auto twin = Utf8Twin(written, names)) {
+    suggestion = W(*twin);
+    return u"；" + Quote(*twin) + u"是按 UTF-8 写的，文件按 GBK 读取";
+  }
+  const std::vector<std::u16string> near = NearestNames(W(written), names);
+  if (near.empty()) return u"";
+  suggestion = near[0];
+  std::u16string hint = u"；是不是想写";
+  for (size_t i = 0; i < near.size(); ++i) hint += (i ? u"或“" : u"“") + near[i] + u"”";
+  return hint + u"？";
 }
 
 std::vector<std::string_view> TableNames(const NameTable& table) {
@@ -52,244 +55,351 @@ std::vector<std::string_view> TableNames(const NameTable& table) {
   return names;
 }
 
-struct WaveKey {
-  int64_t wave, zombie;
-  bool isType;  // else a row key
-};
-
-// 第<w>波僵尸<n>类型 or 行数, numbers in plain decimal as the reader builds them.
-std::optional<WaveKey> ParseWaveKey(std::string_view key) {
-  const auto number = [&](std::string_view& rest) -> std::optional<int64_t> {
-    size_t n = 0;
-    while (n < rest.size() && n < 10 && rest[n] >= '0' && rest[n] <= '9') ++n;
-    if (n == 0 || (rest[0] == '0')) return std::nullopt;
-    const int64_t v = std::stoll(std::string(rest.substr(0, n)));
-    rest.remove_prefix(n);
-    return v;
-  };
-  if (key.substr(0, keys::kWavePrefix.size()) != keys::kWavePrefix) return std::nullopt;
-  std::string_view rest = key.substr(keys::kWavePrefix.size());
-  const auto wave = number(rest);
-  if (!wave || rest.substr(0, keys::kWaveZombie.size()) != keys::kWaveZombie) return std::nullopt;
-  rest.remove_prefix(keys::kWaveZombie.size());
-  const auto zombie = number(rest);
-  if (!zombie) return std::nullopt;
-  if (rest == keys::kTypeSuffix) return WaveKey{*wave, *zombie, true};
-  if (rest == keys::kRowSuffix) return WaveKey{*wave, *zombie, false};
-  return std::nullopt;
+// A full-width comma inside an item: the author meant two items.
+std::u16string CommaHint(std::string_view item) {
+  return item.find("\xA3\xAC") != std::string_view::npos ? u"（分隔符要用英文逗号 ,）" : u"";  // ，
 }
 
-class Linter {
+// Where a finding of the readers goes: the entry a read of that section and
+// key finds, else its section's header, else the file.
+struct Place {
+  std::string_view section;  // GBK, as the rule names it
+  std::string key;           // GBK, as the reader asks for it
+  auto operator<=>(const Place&) const = default;
+};
+
+class Linter : public ReadRecorder {
  public:
-  explicit Linter(const DescriptionFile& f) : file(f), sections(f.Sections()) {}
+  explicit Linter(const DescriptionFile& f) : file(f) {}
 
   std::vector<LintFinding> Run() {
-    for (const auto& section : sections) CheckSection(section);
-    CheckWaves();
+    DescribedLevel level;
+    // Only a fault the readers cannot read past ends this early: a level too
+    // large to hold.
+    if (const auto failure = ReadDescription(file, level, this)) Fault(*failure, {});
+    FinishList();
+    if (level.document && !level.document->FitsInCompiledFile())
+      Add(0, LintTarget::kFile, MessageText(messages::kLevelTooLarge));
+    Walk();
     std::stable_sort(findings.begin(), findings.end(), [](const auto& a, const auto& b) { return a.line < b.line; });
     return std::move(findings);
   }
 
+  // What the readers tell.
+  void Read(const KeyRead& read) override {
+    FinishList();
+    const KeyRule& rule = read.rule;
+    if (rule.field.basic == &BasicInfoRecord::waveCount) waveCount = read.stored;
+    if (read.value.empty() && !rule.whenAbsent.empty()) AtKey(read, LintTarget::kKey, std::u16string(rule.whenAbsent));
+    switch (rule.kind) {
+      case KeyKind::kYesSwitch:
+      case KeyKind::kNoSwitch:
+      case KeyKind::kRouteWord:
+        if (!read.value.empty() && read.value != rule.word && read.value != rule.otherWord) {
+          std::u16string words = Quote(rule.word);
+          if (!rule.otherWord.empty()) words += u"或" + Quote(rule.otherWord);
+          AtKey(read, LintTarget::kValue,
+                Quote(read.value) + u"不是" + words + u"，读作不写：只有" + Quote(rule.word) + u"会改变这个设置");
+        }
+        break;
+      case KeyKind::kInteger:
+      case KeyKind::kWaveZombieRow: {
+        if (read.value.empty()) break;
+        const ProfileInteger number = ParseProfileInt(read.value);
+        if (number.whole && number.fits && number.value >= rule.least) break;
+        const std::u16string value = Quote(read.key) + u"的值" + Quote(read.value);
+        if (!number.whole)
+          AtKey(read, LintTarget::kValue, value + u"不全是数字，读作 " + DecimalText(number.value));
+        else if (!number.fits)
+          AtKey(read, LintTarget::kValue, value + u"超出 32 位整数的范围，读作 " + DecimalText(number.value));
+        else if (number.value < rule.least)
+          AtKey(read, LintTarget::kValue,
+                value + (rule.least == 0 ? u"是负数" : u"小于 " + DecimalText(rule.least)) + u"，没有意义");
+        break;
+      }
+      case KeyKind::kSlotList:
+      case KeyKind::kMarkList:
+        list = ListNote{};
+        list.rule = &read.rule;
+        list.place = Place{read.rule.section, std::string(read.key)};
+        break;
+      default:
+        break;
+    }
+  }
+
+  void ListItem(const KeyRead& read, int32_t index, std::string_view item, int32_t id, bool used) override {
+    const auto itemFinding = [&](std::u16string message) {
+      LintFinding& f = AtKey(read, LintTarget::kValueItem, std::move(message));
+      f.item = index;
+      return findings.size() - 1;
+    };
+    if (read.rule.kind == KeyKind::kSlotList) {
+      if (used && id < 0 && !item.empty()) {
+        std::u16string suggestion;
+        const std::u16string hint = NameHint(item, TableNames(*read.rule.names), suggestion);
+        const size_t at = itemFinding(Quote(item) + u"不是植物名，卡槽 " + DecimalText(index + 1) + u" 保持为空" +
+                                      CommaHint(item) + hint);
+        findings[at].suggestion = suggestion;
+      }
+      if (!used) {
+        if (!list.finding) list.finding = itemFinding(u"卡槽只有 " + DecimalText(kSlotCardCount) + u" 个，第 " +
+                                                      DecimalText(index + 1) + u" 项起被忽略：");
+        list.dropped.push_back(std::string(item));
+      }
+      return;
+    }
+    if (used) return;
+    if (!list.ended) {
+      list.ended = true;
+      list.endItem = std::string(item);
+      list.endIndex = index;
+      return;
+    }
+    list.dropped.push_back(std::string(item));
+  }
+
+  void WaveEnded(int32_t wave, int32_t zombie) override {
+    if (gaps.size() <= static_cast<size_t>(wave)) gaps.resize(static_cast<size_t>(wave) + 1, 0);
+    gaps[static_cast<size_t>(wave)] = zombie;
+  }
+
+  bool ReadOnAfter(const KeyRead& read, const StepFailure& failure) override {
+    std::u16string suggestion;
+    const std::u16string hint = read.rule.names ? NameHint(read.value, TableNames(*read.rule.names), suggestion) : u"";
+    const size_t at = Fault(failure, hint);
+    findings[at].suggestion = suggestion;
+    findings[at].target = read.value.empty() ? LintTarget::kKey : LintTarget::kValue;
+    return true;
+  }
+
  private:
-  void Report(uint32_t line, std::u16string message) {
+  struct ListNote {
+    const KeyRule* rule = nullptr;
+    Place place;
+    std::optional<size_t> finding;  // of the slots past the last
+    bool ended = false;             // a mark list met its first non-plant
+    std::string endItem;
+    int32_t endIndex = 0;
+    std::vector<std::string> dropped;
+  };
+
+  LintFinding& Add(uint32_t line, LintTarget target, std::u16string message) {
     LintFinding finding{};
     finding.line = line;
+    finding.target = target;
     finding.message = std::move(message);
     findings.push_back(std::move(finding));
+    return findings.back();
   }
 
-  static const std::vector<std::string_view>& KnownKeys(std::string_view section) {
-    static const std::map<std::string_view, std::vector<std::string_view>> known = {
-        {keys::kFileInformation, {keys::kLevelName, keys::kAuthor, keys::kDescription}},
-        {keys::kBasicInformation,
-         {keys::kScene, keys::kDifficulty, keys::kRoute, keys::kSlotVoid, keys::kCartVoid, keys::kSunVoid,
-          keys::kBonusVoid, keys::kSlotBonus, keys::kSunBonus, keys::kCartBonus, keys::kPassiveBonus,
-          keys::kActiveBonus, keys::kStartingSun}},
-        {keys::kWaveInformation, {keys::kWaveCount}},
-        {keys::kCardInformation,
-         {keys::kSlotCount, keys::kNoCardSelection, keys::kNoZombiePreview, keys::kSlotCards, keys::kBannedCards,
-          keys::kNotOwnedCards, keys::kForcedCards}},
+  // A finding of a key, placed on its line by the walk.
+  LintFinding& AtKey(const KeyRead& read, LintTarget target, std::u16string message) {
+    return AtPlace(Place{read.rule.section, std::string(read.key)}, target, std::move(message));
+  }
+  LintFinding& AtPlace(const Place& place, LintTarget target, std::u16string message) {
+    placed[place].push_back(findings.size());
+    return Add(0, target, std::move(message));
+  }
+
+  size_t Fault(const StepFailure& failure, const std::u16string& hint) {
+    AtPlace(Place{failure.section, failure.key}, LintTarget::kKey, FailureText(failure) + hint);
+    return findings.size() - 1;
+  }
+
+  // A list's findings once all its items are in.
+  void FinishList() {
+    if (!list.rule) return;
+    const auto joined = [&] {
+      std::u16string out;
+      for (size_t i = 0; i < list.dropped.size(); ++i) out += (i ? u"，" : u"") + Quote(list.dropped[i]);
+      return out;
     };
-    static const std::vector<std::string_view> none;
-    const auto it = known.find(section);
-    return it == known.end() ? none : it->second;
+    if (list.rule->kind == KeyKind::kSlotList) {
+      if (list.finding) findings[*list.finding].message += joined();
+    } else if (list.ended && (!list.endItem.empty() || !list.dropped.empty())) {
+      std::u16string suggestion;
+      std::u16string message = list.endItem.empty()
+                                   ? u"列表在第 " + DecimalText(list.endIndex + 1) + u" 项（空）处结束"
+                                   : u"列表在" + Quote(list.endItem) + u"处结束（不是植物名）" + CommaHint(list.endItem);
+      if (!list.dropped.empty()) message += u"，之后的 " + joined() + u" 被丢弃";
+      if (!list.endItem.empty()) message += NameHint(list.endItem, TableNames(*list.rule->names), suggestion);
+      LintFinding& f = AtPlace(list.place, LintTarget::kValueItem, std::move(message));
+      f.item = list.endIndex;
+      f.suggestion = suggestion;
+    }
+    list = ListNote{};
   }
 
-  std::optional<std::string_view> KnownSection(std::string_view name) const {
-    for (std::string_view s : {keys::kFileInformation, keys::kBasicInformation, keys::kWaveInformation, keys::kCardInformation})
-      if (Folded(W(s)) == Folded(W(name))) return s;
-    return std::nullopt;
-  }
+  // The waves as the readers read them: past the count, or past the first
+  // zombie without a type, nothing is read.
+  bool WaveRead(int64_t wave) const { return wave >= 1 && wave < static_cast<int64_t>(gaps.size()) && gaps[wave] > 0; }
 
-  std::u16string Nearest(std::string_view key, const std::vector<std::string_view>& candidates) const {
-    const std::u16string k = W(key);
-    std::u16string best;
-    size_t bestDistance = SIZE_MAX;
-    for (std::string_view c : candidates) {
-      const size_t d = Distance(Folded(k), Folded(W(c)));
-      if (d < bestDistance) bestDistance = d, best = W(c);
-    }
-    if (best.empty() || bestDistance > std::max<size_t>(1, best.size() / 2)) return u"";
-    return u"（是不是想写“" + best + u"”？）";
-  }
+  void Walk() {
+    const SectionRule* section = nullptr;  // the section being walked, when a read reaches it
+    std::set<std::string_view> seenSections;
+    std::map<std::string_view, uint32_t> sectionLines;  // of each known section, for its missing keys
+    bool reportedBeforeFirst = false;
+    std::set<int64_t> reportedWaves;
+    std::optional<uint32_t> firstPastCount;
+    int64_t lastPastCount = 0, firstWavePast = 0;
+    std::vector<std::pair<std::string, uint32_t>> repeats;  // folded key, line
 
-  void CheckSection(const DescriptionFile::SectionView& section) {
-    if (section.line == 0) {
-      if (!section.entries.empty())
-        Report(section.entries[0].line, u"第一个节之前的条目不会被读取");
-      return;
-    }
-    const auto known = KnownSection(section.name);
-    if (section.shadowed) {
-      Report(section.line, u"节“" + W(section.name) + u"”重复出现；只读取第一个，这一节的内容被忽略");
-      return;
-    }
-    if (!known) {
-      std::vector<std::string_view> all = {keys::kFileInformation, keys::kBasicInformation, keys::kWaveInformation,
-                                           keys::kCardInformation};
-      if (const auto twin = Utf8Twin(section.name, all)) {
-        Report(section.line, u"节名“" + W(*twin) + u"”是按 UTF-8 写的；文件按 GBK 读取，所以找不到这一节");
-      } else {
-        Report(section.line, u"未知的节“" + W(section.name) + u"”，不会被读取" + Nearest(section.name, all));
-      }
-      return;
-    }
-    std::map<std::u16string, uint32_t> seen;
-    for (const auto& entry : section.entries) {
-      const std::u16string folded = Folded(W(entry.key));
-      if (const auto it = seen.find(folded); it != seen.end()) {
-        Report(entry.line, u"键“" + W(entry.key) + u"”在第 " + DecimalText(it->second) + u" 行已经出现；只有第一次的值有效");
-        continue;
-      }
-      seen.emplace(folded, entry.line);
-      if (entry.valueCut) Report(entry.line, u"值超过 20479 字节，后面的部分被截掉");
-      CheckEntry(*known, entry);
-    }
-  }
-
-  void CheckEntry(std::string_view section, const DescriptionFile::EntryView& entry) {
-    const auto& knownKeys = KnownKeys(section);
-    const bool isKnown = std::any_of(knownKeys.begin(), knownKeys.end(),
-                                     [&](std::string_view k) { return Folded(W(k)) == Folded(W(entry.key)); });
-    if (section == keys::kWaveInformation && !isKnown) {
-      if (const auto wk = ParseWaveKey(entry.key)) {
-        waveKeys.push_back({*wk, entry.line, entry.value});
+    const auto onSection = [&](const DescriptionFile::SectionAt& at) {
+      section = nullptr;
+      if (at.index == 0) return;
+      if (at.shadowed) {
+        Add(at.line, LintTarget::kSectionName, u"节" + Quote(at.name) + u"重复出现；只读取第一个，这一节的内容被忽略");
         return;
       }
-    }
-    if (!isKnown) {
-      std::vector<std::string_view> candidates = knownKeys;
-      if (const auto twin = Utf8Twin(entry.key, candidates)) {
-        Report(entry.line, u"键“" + W(*twin) + u"”是按 UTF-8 写的；文件按 GBK 读取，所以这个键不会被找到");
-      } else {
-        std::u16string hint = Nearest(entry.key, candidates);
-        if (section == keys::kWaveInformation && hint.empty())
-          hint = u"（僵尸的键写作“第1波僵尸1类型”和“第1波僵尸1行数”，数字前不带 0）";
-        Report(entry.line, u"未知的键“" + W(entry.key) + u"”，不会被读取" + hint);
+      section = FindSectionRule(at.name);
+      if (section) {
+        sectionLines.emplace(section->name, at.line);
+        return;
       }
-      return;
+      std::vector<std::string_view> names;
+      for (const SectionRule& rule : SectionRules()) names.push_back(rule.name);
+      std::u16string suggestion;
+      if (const auto twin = Utf8Twin(at.name, names)) {
+        Add(at.line, LintTarget::kSectionName,
+            u"节名" + Quote(*twin) + u"是按 UTF-8 写的；文件按 GBK 读取，所以找不到这一节")
+            .suggestion = W(*twin);
+        return;
+      }
+      const std::u16string hint = NameHint(at.name, names, suggestion);
+      Add(at.line, LintTarget::kSectionName, u"未知的节" + Quote(at.name) + u"，不会被读取" + hint).suggestion =
+          suggestion;
+    };
+
+    const auto onEntry = [&](const DescriptionFile::EntryAt& at) {
+      if (at.section == 0) {
+        if (!reportedBeforeFirst) Add(at.line, LintTarget::kLine, u"第一个节之前的条目不会被读取");
+        reportedBeforeFirst = true;
+        return;
+      }
+      if (!section) return;  // its section is reported, or no read reaches it
+      if (at.repeated) {
+        repeats.emplace_back(FoldedKey(at.key), at.line);
+        Add(at.line, LintTarget::kKey, u"键" + Quote(at.key) + u"已经出现过；只有第一次的值有效");
+        return;
+      }
+      // Most entries of a large level are wave keys: those are taken apart first.
+      std::optional<WaveKeyParts> wave = ParseWaveZombieKey(at.key);
+      if (wave && wave->rule->section != section->name) wave.reset();
+      const KeyRule* rule = wave ? wave->rule : FindKeyRule(section->name, at.key);
+      if (!rule) {
+        UnknownKey(*section, at);
+        return;
+      }
+      if (wave) {
+        const int64_t w = wave->wave, n = wave->zombie;
+        if (!WaveRead(w)) {
+          if (!firstPastCount || w < firstWavePast) firstWavePast = w;
+          if (!firstPastCount) firstPastCount = at.line;
+          lastPastCount = std::max(lastPastCount, w);
+          return;
+        }
+        const int64_t gap = gaps[w];
+        const bool read = wave->rule->kind == KeyKind::kWaveZombieType ? n <= gap : n < gap;
+        if (!read) {
+          if (reportedWaves.insert(w).second) {
+            const std::u16string where = u"第 " + DecimalText(w) + u" 波第 " + DecimalText(n) + u" 个僵尸";
+            Add(at.line, LintTarget::kLine,
+                n == gap ? where + u"只有行数、没有类型，这一波在这里结束；之后的僵尸不会被读取"
+                         : where + u"排在空缺（第 " + DecimalText(gap) + u" 个僵尸没有类型）之后，不会被读取");
+          }
+          return;
+        }
+      }
+      // An entry a read finds: the findings of that read go on its line.
+      if (!placed.empty()) {
+        const auto it = placed.find(Place{rule->section, wave ? std::string(at.key) : std::string(rule->key)});
+        if (it != placed.end()) {
+          for (size_t f : it->second) findings[f].line = at.line;
+          placed.erase(it);
+        }
+      }
+      if (at.valueCut)
+        Add(at.line, LintTarget::kValue,
+            Quote(at.key) + u"的值超过 " + DecimalText(static_cast<int64_t>(kMaxValueBytes)) + u" 字节，后面的部分被截掉");
+    };
+
+    file.ForEachEntry(onSection, onEntry);
+
+    if (firstPastCount)
+      Add(*firstPastCount, LintTarget::kLine,
+          u"第 " + DecimalText(firstWavePast) + (lastPastCount > firstWavePast ? u" 波到第 " + DecimalText(lastPastCount) : u"") +
+              u" 波在关卡总波数（" + DecimalText(waveCount) + u"）之外，这些僵尸不会被读取");
+    // The keys no entry answered: on their section's header, else the file.
+    for (const auto& [place, ids] : placed) {
+      const auto line = sectionLines.find(place.section);
+      for (size_t f : ids) {
+        findings[f].line = line == sectionLines.end() ? 0 : line->second;
+        if (findings[f].target == LintTarget::kKey)
+          findings[f].target = line == sectionLines.end() ? LintTarget::kFile : LintTarget::kSectionName;
+      }
     }
-    const std::string& v = entry.value;
-    const auto name = [&](const NameTable& table, std::u16string_view what) {
-      if (v.empty() || LookupId(table, v) >= 0) return;
-      if (const auto twin = Utf8Twin(v, TableNames(table)))
-        Report(entry.line, u"“" + W(*twin) + u"”是按 UTF-8 写的；文件按 GBK 读取，所以认不出这个" + std::u16string(what));
-      else
-        Report(entry.line, u"“" + W(v) + u"”不是已知的" + std::u16string(what));
-    };
-    // 是 and 否 both say what they mean; anything else reads as if unwritten.
-    const auto word = [&](std::string_view expected) {
-      if (!v.empty() && v != keys::kYes && v != keys::kNo)
-        Report(entry.line, u"“" + W(v) + u"”不是“是”或“否”，读作不写：只有“" + W(expected) + u"”会改变这个开关");
-    };
-    if (entry.key == keys::kScene) name(SceneNames, u"背景名");
-    if (entry.key == keys::kDifficulty) name(DifficultyNames, u"难度名（区分大小写）");
-    for (std::string_view k : {keys::kSlotVoid, keys::kCartVoid, keys::kSunVoid, keys::kBonusVoid})
-      if (entry.key == k) word(keys::kYes);
-    for (std::string_view k : {keys::kNoCardSelection, keys::kNoZombiePreview})
-      if (entry.key == k) word(keys::kNo);
-    if (entry.key == keys::kSlotCards) CheckSlots(entry);
-    for (std::string_view k : {keys::kBannedCards, keys::kNotOwnedCards, keys::kForcedCards})
-      if (entry.key == k) CheckMarks(entry);
+    if (!repeats.empty()) NameFirstLines(repeats);
   }
 
-  static std::vector<std::string> Items(const std::string& value) {
-    std::vector<std::string> items;
-    size_t start = 0;
-    for (size_t comma; (comma = value.find(',', start)) != std::string::npos; start = comma + 1)
-      items.push_back(value.substr(start, comma - start));
-    items.push_back(value.substr(start));
-    return items;
+  // A repeated key's finding names the line of its first entry: a second
+  // walk, only when there are repeats.
+  void NameFirstLines(const std::vector<std::pair<std::string, uint32_t>>& repeats) {
+    std::map<std::pair<uint32_t, std::string>, uint32_t> first;  // section, folded key -> line
+    std::set<std::string> wanted;
+    for (const auto& r : repeats) wanted.insert(r.first);
+    std::map<uint32_t, std::pair<uint32_t, std::string>> repeatAt;  // line -> section, key
+    file.ForEachEntry([](const DescriptionFile::SectionAt&) {},
+                      [&](const DescriptionFile::EntryAt& at) {
+                        std::string key = FoldedKey(at.key);
+                        if (!wanted.count(key)) return;
+                        if (at.repeated)
+                          repeatAt.emplace(at.line, std::make_pair(at.section, std::move(key)));
+                        else
+                          first.emplace(std::make_pair(at.section, std::move(key)), at.line);
+                      });
+    for (LintFinding& f : findings) {
+      const auto r = repeatAt.find(f.line);
+      if (r == repeatAt.end() || f.target != LintTarget::kKey) continue;
+      const auto it = first.find(r->second);
+      if (it != first.end())
+        f.message = f.message.substr(0, f.message.find(u"已经出现过")) + u"在第 " + DecimalText(it->second) +
+                    u" 行已经出现；只有第一次的值有效";
+    }
   }
 
-  static std::u16string Join(const std::vector<std::string>& items, size_t from) {
-    std::u16string out;
-    for (size_t i = from; i < items.size(); ++i) out += (i > from ? u"，" : u"") + (u"“" + W(items[i]) + u"”");
+  static std::string FoldedKey(std::string_view key) {
+    std::string out(key);
+    for (char& c : out)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
     return out;
   }
 
-  void CheckSlots(const DescriptionFile::EntryView& entry) {
-    if (entry.value.empty()) return;
-    const auto items = Items(entry.value);
-    for (size_t i = 0; i < items.size() && i < 8; ++i)
-      if (!items[i].empty() && LookupId(PlantNames, items[i]) < 0)
-        Report(entry.line, u"“" + W(items[i]) + u"”不是植物名，卡槽 " + DecimalText(static_cast<int64_t>(i + 1)) + u" 保持为空" +
-                               (items[i].find("\xA3\xAC") != std::string::npos ? u"（分隔符要用英文逗号 ,）" : u""));
-    if (items.size() > 8) Report(entry.line, u"卡槽只有 8 个，第 9 项起被忽略：" + Join(items, 8));
-  }
-
-  void CheckMarks(const DescriptionFile::EntryView& entry) {
-    if (entry.value.empty()) return;
-    const auto items = Items(entry.value);
-    for (size_t i = 0; i < items.size(); ++i) {
-      if (LookupId(PlantNames, items[i]) >= 0) continue;
-      std::u16string message = u"列表在“" + W(items[i]) + u"”处结束（不是植物名）";
-      if (items[i].find("\xA3\xAC") != std::string::npos) message += u"（分隔符要用英文逗号 ,）";
-      if (i + 1 < items.size()) message += u"；之后的 " + Join(items, i + 1) + u" 被丢弃";
-      Report(entry.line, message);
+  void UnknownKey(const SectionRule& section, const DescriptionFile::EntryAt& at) {
+    std::vector<std::string_view> keys;
+    for (const KeyRule& rule : KeyRules())
+      if (rule.section == section.name && rule.kind != KeyKind::kWaveZombieType && rule.kind != KeyKind::kWaveZombieRow)
+        keys.push_back(rule.key);
+    std::u16string suggestion;
+    if (const auto twin = Utf8Twin(at.key, keys)) {
+      Add(at.line, LintTarget::kKey, u"键" + Quote(*twin) + u"是按 UTF-8 写的；文件按 GBK 读取，所以这个键不会被找到")
+          .suggestion = W(*twin);
       return;
     }
+    std::u16string hint = NameHint(at.key, keys, suggestion);
+    const bool waveSection = RuleOfKind(KeyKind::kWaveZombieType).section == section.name;
+    if (hint.empty() && waveSection)
+      hint = u"（僵尸的键写作" + Quote(WaveZombieKey(1, 1) + std::string(RuleOfKind(KeyKind::kWaveZombieType).key)) +
+             u"和" + Quote(WaveZombieKey(1, 1) + std::string(RuleOfKind(KeyKind::kWaveZombieRow).key)) + u"，数字前不带 0）";
+    Add(at.line, LintTarget::kKey, u"未知的键" + Quote(at.key) + u"，不会被读取" + hint).suggestion = suggestion;
   }
-
-  void CheckWaves() {
-    const int32_t waveCount = file.ReadProfileInt(keys::kWaveInformation, keys::kWaveCount, 0);
-    std::map<int64_t, std::set<int64_t>> types;  // wave -> zombie numbers with a type
-    for (const auto& k : waveKeys)
-      if (k.key.isType && !k.value.empty()) types[k.key.wave].insert(k.key.zombie);
-    std::map<int64_t, int64_t> gap;  // wave -> the first zombie number without a type
-    for (auto& [wave, numbers] : types) {
-      int64_t g = 1;
-      while (numbers.count(g)) ++g;
-      gap[wave] = g;
-    }
-    for (const auto& k : waveKeys) {
-      const int64_t g = gap.count(k.key.wave) ? gap[k.key.wave] : 1;
-      const std::u16string where = u"第 " + DecimalText(k.key.wave) + u" 波第 " + DecimalText(k.key.zombie) + u" 个僵尸";
-      if (k.key.wave > waveCount) {
-        Report(k.line, where + u"在关卡总波数（" + DecimalText(waveCount) + u"）之外，不会被读取");
-      } else if (k.key.zombie > g) {
-        Report(k.line, where + u"排在空缺（第 " + DecimalText(g) + u" 个僵尸没有类型）之后，不会被读取");
-      } else if (!k.key.isType && k.key.zombie == g) {
-        Report(k.line, where + u"只有行数、没有类型，这一行被忽略");
-      } else if (k.key.isType && !k.value.empty() && LookupId(ZombieNames, k.value) < 0) {
-        if (const auto twin = Utf8Twin(k.value, TableNames(ZombieNames)))
-          Report(k.line, u"“" + W(*twin) + u"”是按 UTF-8 写的；文件按 GBK 读取，编译会以“未定义的僵尸”失败");
-        else
-          Report(k.line, u"“" + W(k.value) + u"”不是已知的僵尸名，编译会以“未定义的僵尸”失败");
-      }
-    }
-  }
-
-  struct FoundWaveKey {
-    WaveKey key;
-    uint32_t line;
-    std::string value;
-  };
 
   const DescriptionFile& file;
-  const std::vector<DescriptionFile::SectionView> sections;
-  std::vector<FoundWaveKey> waveKeys;
   std::vector<LintFinding> findings;
+  std::map<Place, std::vector<size_t>> placed;  // findings of reads, by the key they read
+  ListNote list;
+  int32_t waveCount = 0;
+  std::vector<int32_t> gaps;  // wave -> its first zombie without a type; 0: not read
 };
 
 }  // namespace

@@ -2,77 +2,164 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "description/read_description.h"
+#include "lvbtool/nearest_names.h"
 #include "test_support.h"
+#include "text/unicode.h"
 
 namespace {
 
-const std::u16string kValid =
-    u"[文件信息]\n关卡名=a\n作者名=b\n关卡简介=c\n[基础信息]\n关卡背景=枫威湖\n关卡难度=Easy\n";  // lines 1-7
+// The three texts and a scene; lines 1 to 7.
+const std::u16string kTexts = u"[文件信息]\n关卡名=a\n作者名=b\n关卡简介=c\n[基础信息]\n关卡背景=枫威湖\n关卡难度=Easy\n";
+// One wave of one zombie; lines 8 to 11 after kTexts.
+const std::u16string kOneWave = u"[波数信息]\n关卡总波数=1\n第1波僵尸1类型=普通僵尸\n第1波僵尸1行数=2\n";
+const std::u16string kValid = kTexts + kOneWave;
 
 struct LintCase {
-  const char* name;
-  std::u16string file;    // appended to kValid unless it has its own [文件信息]
-  uint32_t line;          // of the one finding
-  std::u16string words;   // a part of its message
+  const char* name;  // of its golden file, lvbtool/testdata/lint/<name>.txt
+  std::string file;  // GBK
 };
 
 void PrintTo(const LintCase& c, std::ostream* os) { *os << c.name; }
 
-class LintTest : public testing::TestWithParam<LintCase> {};
+LintCase Case(const char* name, std::u16string_view text) { return {name, Gbk(text)}; }
 
-TEST_P(LintTest, FindsItOnItsLine) {
-  // A case that holds its own 文件信息 is the whole file.
-  const std::u16string text =
-      GetParam().file.find(u"[文件信息]") != std::u16string::npos ? GetParam().file : kValid + GetParam().file;
-  const auto findings = LintDescription(GbkDescription(text));
-  ASSERT_EQ(findings.size(), 1u) << (findings.empty() ? "" : Gbk(findings[0].message) + " / " + Gbk(findings.back().message));
-  EXPECT_EQ(findings[0].line, GetParam().line);
-  EXPECT_NE(findings[0].message.find(GetParam().words), std::u16string::npos) << Gbk(findings[0].message);
+const char* TargetName(LintTarget target) {
+  switch (target) {
+    case LintTarget::kFile: return "file";
+    case LintTarget::kLine: return "line";
+    case LintTarget::kSectionName: return "section";
+    case LintTarget::kKey: return "key";
+    case LintTarget::kValue: return "value";
+    case LintTarget::kValueItem: return "item";
+  }
+  return "?";
+}
+
+// One finding a line: where, what part, the message, and the suggestion.
+std::string Golden(const std::vector<LintFinding>& findings) {
+  std::string out;
+  for (const LintFinding& f : findings) {
+    out += (f.line ? std::to_string(f.line) : std::string("-")) + " " + TargetName(f.target);
+    if (f.target == LintTarget::kValueItem) out += "#" + std::to_string(f.item);
+    out += " " + EncodeUtf8(f.message);
+    if (!f.suggestion.empty()) out += " => " + EncodeUtf8(f.suggestion);
+    out += "\n";
+  }
+  return out;
+}
+
+std::string GoldenPath(const char* name) {
+  return std::string(DIY2LVB_SOURCE_DIR "/lvbtool/testdata/lint/") + name + ".txt";
+}
+
+class LintGoldenTest : public testing::TestWithParam<LintCase> {};
+
+// DIY2LVB_UPDATE_GOLDEN=1 writes the files anew; review the difference.
+TEST_P(LintGoldenTest, FindingsAndTheirOrderAreTheGoldenOnes) {
+  const std::string actual = Golden(LintDescription(DescriptionFile::FromBytes(GetParam().file)));
+  const std::string path = GoldenPath(GetParam().name);
+  if (std::getenv("DIY2LVB_UPDATE_GOLDEN")) {
+    std::ofstream(path, std::ios::binary) << actual;
+    return;
+  }
+  std::ifstream in(path, std::ios::binary);
+  ASSERT_TRUE(in) << path;
+  std::stringstream expected;
+  expected << in.rdbuf();
+  EXPECT_EQ(actual, expected.str()) << path;
+}
+
+// Lint says of a fault what compile says, on the line compile names.
+TEST_P(LintGoldenTest, ACompileFaultIsTheFirstFindingOfItsKind) {
+  const DescriptionFile file = DescriptionFile::FromBytes(GetParam().file);
+  DescribedLevel level;
+  const auto failure = ReadDescription(file, level);
+  const auto findings = LintDescription(file);
+  if (!failure) return;
+  const std::u16string text = FailureText(*failure);
+  const auto it = std::find_if(findings.begin(), findings.end(),
+                               [&](const LintFinding& f) { return f.message.starts_with(text); });
+  ASSERT_NE(it, findings.end()) << EncodeUtf8(text);
+  EXPECT_EQ(it->line, file.LineOf(failure->section, failure->key).value_or(0));
+}
+
+std::u16string Repeat(std::u16string_view part, int times) {
+  std::u16string out;
+  for (int i = 0; i < times; ++i) out += part;
+  return out;
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Findings, LintTest,
+    Cases, LintGoldenTest,
     testing::Values(
-        LintCase{"unknown_section", u"[基本信息]\n卡槽加点=1\n", 8, u"未知的节"},
-        LintCase{"unknown_key_with_hint", u"关卡背影=枫威湖\n", 8, u"关卡背景"},
-        LintCase{"entries_before_any_section", u"x=1\n" + kValid, 1, u"第一个节之前"},
-        LintCase{"repeated_section", u"[基础信息]\n开始阳光=50\n", 8, u"重复出现"},
-        LintCase{"key_given_twice", u"开始阳光=50\n开始阳光=60\n", 9, u"第 8 行已经出现"},
-        LintCase{"zombie_behind_a_gap", u"[波数信息]\n关卡总波数=1\n第1波僵尸1类型=普通僵尸\n第1波僵尸3类型=普通僵尸\n", 11,
-                 u"空缺"},
-        LintCase{"row_without_type", u"[波数信息]\n关卡总波数=1\n第1波僵尸1行数=2\n", 10, u"没有类型"},
-        LintCase{"wave_beyond_the_count", u"[波数信息]\n关卡总波数=1\n第2波僵尸1类型=普通僵尸\n", 10, u"关卡总波数"},
-        LintCase{"leading_zero_wave_key", u"[波数信息]\n第01波僵尸1类型=普通僵尸\n", 9, u"不带 0"},
-        LintCase{"unknown_zombie", u"[波数信息]\n关卡总波数=1\n第1波僵尸1类型=大僵尸\n", 10, u"未定义的僵尸"},
-        LintCase{"mark_list_cut", u"[卡片信息]\n禁用卡片=荷叶,荷,车前草\n", 9, u"“车前草” 被丢弃"},
-        LintCase{"full_width_comma", u"[卡片信息]\n强制携带卡片=向日葵，坚果墙\n", 9, u"英文逗号"},
-        LintCase{"ninth_slot_item", u"[卡片信息]\n卡槽卡片=荷叶,荷叶,荷叶,荷叶,荷叶,荷叶,荷叶,荷叶,向日葵\n", 9, u"第 9 项"},
-        LintCase{"unknown_slot_item", u"[卡片信息]\n卡槽卡片=荷叶,向日\n", 9, u"卡槽 2"},
-        LintCase{"switch_word", u"卡槽虚无=yes\n", 8, u"不是“是”或“否”"},
-        LintCase{"difficulty_case", u"[文件信息]\n关卡名=a\n作者名=b\n关卡简介=c\n[基础信息]\n关卡背景=枫威湖\n关卡难度=easy\n", 7,
-                 u"区分大小写"}));
+        Case("clean", kValid + u"[卡片信息]\n卡槽数量=6\n不启用选卡=否\n卡槽卡片=荷叶,,向日葵\n禁用卡片=樱桃炸弹\n"),
+        // Each fault a compile stops at, with the hint for a name.
+        Case("no_file_information", u"[基础信息]\n关卡背景=枫威湖\n关卡难度=Easy\n" + kOneWave),
+        Case("empty_author", u"[文件信息]\n关卡名=a\n作者名=\n关卡简介=c\n[基础信息]\n关卡背景=枫威湖\n关卡难度=Easy\n" + kOneWave),
+        Case("no_description_key", u"[文件信息]\n关卡名=a\n作者名=b\n[基础信息]\n关卡背景=枫威湖\n关卡难度=Easy\n" + kOneWave),
+        Case("no_basic_information", u"[文件信息]\n关卡名=a\n作者名=b\n关卡简介=c\n" + kOneWave),
+        Case("unknown_scene", u"[文件信息]\n关卡名=a\n作者名=b\n关卡简介=c\n[基础信息]\n关卡背景=枫威糊\n关卡难度=Easy\n" + kOneWave),
+        Case("unknown_difficulty", u"[文件信息]\n关卡名=a\n作者名=b\n关卡简介=c\n[基础信息]\n关卡背景=枫威湖\n关卡难度=easy\n" + kOneWave),
+        Case("too_many_waves", kTexts + u"[波数信息]\n关卡总波数=10000\n第1波僵尸1类型=普通僵尸\n"),
+        Case("unknown_zombies", kTexts + u"[波数信息]\n关卡总波数=2\n第1波僵尸1类型=铁通僵尸\n第1波僵尸2类型=普通疆尸\n"
+                                         u"第2波僵尸1类型=大僵尸\n"),
+        Case("every_fault_at_once", u"[文件信息]\n关卡名=\n[基础信息]\n关卡背景=x\n[波数信息]\n关卡总波数=10000\n"),
+        // Values a compile reads otherwise than they are written.
+        Case("integers", kTexts + u"开始阳光=15O\n卡槽加点=-5\n阳光加点=99999999999\n推车加点=0x10\n被动加点= +7\n" + kOneWave +
+                             u"[卡片信息]\n卡槽数量=四\n"),
+        Case("wave_count_not_a_number", kTexts + u"[波数信息]\n关卡总波数=四\n第1波僵尸1类型=普通僵尸\n第2波僵尸1类型=普通僵尸\n"
+                                                 u"第3波僵尸1类型=普通僵尸\n"),
+        Case("no_wave_information", kTexts),
+        Case("negative_row", kTexts + u"[波数信息]\n关卡总波数=1\n第1波僵尸1类型=普通僵尸\n第1波僵尸1行数=-2\n"
+                                      u"第1波僵尸2类型=普通僵尸\n第1波僵尸2行数=2行\n"),
+        Case("text_cut", u"[文件信息]\n关卡名=a\n作者名=b\n关卡简介=" + Repeat(u"长", 10240) + u"\n[基础信息]\n关卡背景=枫威湖\n"
+                         u"关卡难度=Easy\n" + kOneWave),
+        Case("switch_words", kTexts + u"卡槽虚无=yes\n推车虚无=否\n所选路线=导向线\n" + kOneWave +
+                                 u"[卡片信息]\n不启用选卡=不\n不预览僵尸=是\n"),
+        Case("slot_list", kValid + u"[卡片信息]\n卡槽卡片=荷叶,向日,,荷叶,荷叶,荷叶,荷叶,荷叶,向日葵,坚果墙\n"),
+        Case("mark_lists", kValid + u"[卡片信息]\n禁用卡片=荷叶,荷,车前草,向日葵\n强制携带卡片=向日葵，坚果墙\n"
+                               u"未拥有卡片=荷叶,,向日葵\n"),
+        Case("waves_not_read", kTexts + u"[波数信息]\n关卡总波数=2\n第1波僵尸1类型=普通僵尸\n第1波僵尸3类型=普通僵尸\n"
+                                        u"第1波僵尸4类型=普通僵尸\n第2波僵尸1行数=2\n第3波僵尸1类型=普通僵尸\n第3波僵尸1行数=1\n"
+                                        u"第4波僵尸1类型=普通僵尸\n"),
+        // What no read reaches at all.
+        Case("structure", u"x=1\n" + kValid + u"[基本信息]\n卡槽加点=1\n[基础信息]\n开始阳光=50\n[波数信息]\n关卡总波数=2\n"
+                          u"[卡片信息]\n卡槽数量=5\n卡槽数量=6\n卡槽熟练=7\n"),
+        Case("wave_key_with_a_leading_zero", kTexts + u"[波数信息]\n关卡总波数=1\n第1波僵尸1类型=普通僵尸\n第01波僵尸2类型=普通僵尸\n"
+                                              u"第1波僵尸2名字=普通僵尸\n"),
+        Case("unknown_key_hint", kTexts + u"关卡背影=枫威湖\n" + kOneWave)));
 
-TEST(LintTest, AValueCutAtTheLimitIsReported) {
-  const auto findings = LintDescription(GbkDescription(kValid + u"开始阳光=" + std::u16string(30000, u'1') + u"\n"));
-  ASSERT_FALSE(findings.empty());
-  EXPECT_EQ(findings[0].line, 8u);
-  EXPECT_NE(findings[0].message.find(u"20479"), std::u16string::npos);
-}
-
-TEST(LintTest, Utf8NamesInAGbkFileAreRecognised) {
+TEST(LintTest, NamesPastedInUtf8AreRecognised) {
   // A GBK file whose scene name was pasted in UTF-8.
-  const std::string file = Gbk(kValid.substr(0, kValid.find(u"关卡背景"))) + Gbk(u"关卡背景=") +
-                           "\xE6\x9E\xAB\xE5\xA8\x81\xE6\xB9\x96" + "\n" + Gbk(u"关卡难度=Easy\n");
+  const std::string file = Gbk(u"[文件信息]\n关卡名=a\n作者名=b\n关卡简介=c\n[基础信息]\n关卡背景=") +
+                           "\xE6\x9E\xAB\xE5\xA8\x81\xE6\xB9\x96" + "\n" + Gbk(u"关卡难度=Easy\n" + kOneWave);
   const auto findings = LintDescription(DescriptionFile::FromBytes(file));
-  ASSERT_EQ(findings.size(), 1u);
+  ASSERT_EQ(findings.size(), 1u) << Golden(findings);
+  EXPECT_EQ(findings[0].line, 6u);
+  EXPECT_TRUE(findings[0].message.starts_with(u"未定义的背景名（[基础信息] 关卡背景）")) << Golden(findings);
   EXPECT_NE(findings[0].message.find(u"UTF-8"), std::u16string::npos);
-  EXPECT_NE(findings[0].message.find(u"枫威湖"), std::u16string::npos);
+  EXPECT_EQ(findings[0].suggestion, u"枫威湖");
 }
 
-TEST(LintTest, ACleanLevelHasNoFinding) {
-  EXPECT_TRUE(LintDescription(GbkDescription(kValid + u"[波数信息]\n关卡总波数=1\n第1波僵尸1类型=普通僵尸\n第1波僵尸1行数=2\n"
-                                             u"[卡片信息]\n卡槽卡片=荷叶,,向日葵\n禁用卡片=樱桃炸弹\n"))
-                  .empty());
+TEST(NearestNamesTest, TheNearestNamesWithinAThirdOfTheirLength) {
+  const std::vector<std::string_view> names = {"\xCC\xFA\xCD\xB0\xBD\xA9\xCA\xAC",   // 铁桶僵尸
+                                               "\xC6\xD5\xCD\xA8\xBD\xA9\xCA\xAC",   // 普通僵尸
+                                               "\xC2\xB7\xD5\xCF\xBD\xA9\xCA\xAC"};  // 路障僵尸
+  // 普通僵尸 is as near, but 铁桶僵尸 begins as the name does.
+  EXPECT_EQ(NearestNames(u"铁通僵尸", names), (std::vector<std::u16string>{u"铁桶僵尸", u"普通僵尸"}));
+  EXPECT_EQ(NearestNames(u"普通疆尸", names), std::vector<std::u16string>{u"普通僵尸"});
+  EXPECT_TRUE(NearestNames(u"大僵尸", names).empty());      // two edits of four
+  EXPECT_TRUE(NearestNames(u"普通僵尸", names).empty());    // itself is no hint
+  EXPECT_EQ(NearestNames(u"x通僵尸", names).size(), 1u);
+  EXPECT_EQ(EditDistance(u"枫威糊", u"枫威湖"), 1u);
+  EXPECT_EQ(EditDistance(u"", u"abc"), 3u);
+  EXPECT_EQ(EditDistance(u"kitten", u"sitting"), 3u);
 }
 
 }  // namespace

@@ -105,8 +105,10 @@ TEST_P(LvbtoolProcessTest, SeveralFilesWithOneBad) {
   r = Run({"lint", "other.ini", "bad.ini", "demo.ini"});
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(r.output.find("other.ini:38: "), 0u) << r.output;
+  EXPECT_NE(r.output.find("\nbad.ini:1: 必须定义关卡简介（[文件信息] 关卡简介）\n"), std::string::npos) << r.output;
   EXPECT_NE(r.output.find("\ndemo.ini:38: "), std::string::npos) << r.output;
-  EXPECT_TRUE(r.output.ends_with("\n2 处发现\n")) << r.output;
+  // bad.ini: the description, the scene, the difficulty and the wave count.
+  EXPECT_TRUE(r.output.ends_with("\n6 处发现\n")) << r.output;
 }
 
 // What a file that cannot be read, or is of the other kind, is told as.
