@@ -17,6 +17,15 @@ void Pause(Console& console) {
 
 int Converse(Console& console, const Clock& clock);
 
+// Whether more than blanks followed the unquoted answer on its line: a path with
+// spaces, of which only the first word was taken.
+bool PathWasCutAtABlank(Console& console, int wordEnd) {
+  if (wordEnd < 0 || wordEnd == '\n' || wordEnd == '"' || !IsSpace(wordEnd)) return false;
+  for (const char c : ReadLine(console))
+    if (!IsSpace(static_cast<unsigned char>(c))) return true;
+  return false;
+}
+
 }  // namespace
 
 std::string ReadLine(Console& console) {
@@ -27,11 +36,17 @@ std::string ReadLine(Console& console) {
   return line;
 }
 
-std::string ReadWord(Console& console) {
+std::string ReadWord(Console& console, int* end) {
   int c = console.ReadByte();
   while (c >= 0 && IsSpace(c)) c = console.ReadByte();
   std::string word;
-  for (; c >= 0 && !IsSpace(c); c = console.ReadByte()) word.push_back(static_cast<char>(c));
+  if (c == '"') {
+    while ((c = console.ReadByte()) >= 0 && c != '"' && c != '\n') word.push_back(static_cast<char>(c));
+    if (c == '\n' && !word.empty() && word.back() == '\r') word.pop_back();
+  } else {
+    for (; c >= 0 && !IsSpace(c); c = console.ReadByte()) word.push_back(static_cast<char>(c));
+  }
+  if (end) *end = c;
   return word;
 }
 
@@ -65,7 +80,8 @@ int Converse(Console& console, const Clock& clock) {
   }
 
   console.Write(dialogue::kOutputPrompt);
-  run.outputPath = ReadWord(console);
+  int wordEnd = -1;
+  run.outputPath = ReadWord(console, &wordEnd);
   if (auto compileFailure = Compile(*run.document, run.outputPath, clock)) {
     if (compileFailure->kind == CompileFailure::Kind::kTooLarge) {
       console.Write(messages::kLevelTooLarge);
@@ -75,6 +91,7 @@ int Converse(Console& console, const Clock& clock) {
       console.Write(dialogue::kCannotWriteBecause);
       console.Write(compileFailure->reason);
       console.Write("\n");
+      if (PathWasCutAtABlank(console, wordEnd)) console.Write(dialogue::kQuoteAPathWithSpaces);
     }
     Pause(console);
   }

@@ -18,5 +18,8 @@ int RunConversion(Console& console, const Clock& clock = SystemClock);
 
 // A line up to its line feed (a carriage return before it belongs to the line end).
 std::string ReadLine(Console& console);
-// One word after any white space; the rest of the line stays unread.
-std::string ReadWord(Console& console);
+// One word after any white space; the rest of the line stays unread. A word
+// that begins with a double quote runs to the closing one (or the line's end)
+// and comes without its quotes: how a console gives a dragged path with spaces.
+// `end`, if given, receives the byte that ended the word (-1: end of input).
+std::string ReadWord(Console& console, int* end = nullptr);

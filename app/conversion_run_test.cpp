@@ -86,6 +86,26 @@ TEST_F(ConversionRunTest, AnOutputPathThatCannotBeWrittenIsNamedWithItsReason) {
   EXPECT_EQ(keyWaits, 1);
 }
 
+TEST_F(ConversionRunTest, AQuotedOutputPathIsOnePathWithItsSpaces) {
+  std::filesystem::create_directory(folder + "/my levels");
+  for (const char* end : {"\"\r\n", "\"\n", "\"", "\r\n"}) {  // the closing quote, or the line's end
+    std::filesystem::remove(folder + "/my levels/out.lvb");
+    const std::string out = Run(folder + "/level.ini\r\n \"" + folder + "/my levels/out.lvb" + end);
+    EXPECT_EQ(out, std::string(dialogue::kDescriptionPrompt) + std::string(dialogue::kOutputPrompt));
+    EXPECT_TRUE(std::filesystem::exists(folder + "/my levels/out.lvb")) << end;
+  }
+}
+
+TEST_F(ConversionRunTest, APathCutAtABlankFailsWithAHintToQuoteIt) {
+  const std::string failed = std::string(dialogue::kDescriptionPrompt) + std::string(dialogue::kOutputPrompt) +
+                             Gbk(u"无法写入“") + folder + "/nodir/my" + Gbk(u"”：文件夹不存在\n");
+  EXPECT_EQ(Run(folder + "/level.ini\n" + folder + "/nodir/my levels/out.lvb\r\n"),
+            failed + std::string(dialogue::kQuoteAPathWithSpaces) + std::string(dialogue::kPressAnyKey) + "\n");
+  // Nothing after the blank but the line's end: no hint.
+  EXPECT_EQ(Run(folder + "/level.ini\n" + folder + "/nodir/my \t\r\n"),
+            failed + std::string(dialogue::kPressAnyKey) + "\n");
+}
+
 TEST_F(ConversionRunTest, EndOfInputBeforeTheOutputWordIsAnEmptyPath) {
   const std::string out = Run(folder + "/level.ini");
   EXPECT_NE(out.find(Gbk(u"无法写入“”：路径为空\n")), std::string::npos);
@@ -104,6 +124,22 @@ TEST(ConsoleReadTest, WordSkipsWhiteSpaceAndLeavesTheRest) {
   EXPECT_EQ(ReadWord(c), "one");
   EXPECT_EQ(ReadWord(c), "two");
   EXPECT_EQ(ReadWord(c), "");
+}
+
+TEST(ConsoleReadTest, AQuotedWordRunsToTheClosingQuoteOrTheLineEnd) {
+  ScriptedConsole c("\"a b\"c d\n\"\" \"e f\r\n\"g\\\"h\" i\"j");
+  int end = 0;
+  EXPECT_EQ(ReadWord(c, &end), "a b");
+  EXPECT_EQ(end, '"');
+  EXPECT_EQ(ReadWord(c), "c");  // what follows the closing quote is the next word
+  EXPECT_EQ(ReadWord(c), "d");
+  EXPECT_EQ(ReadWord(c), "");
+  EXPECT_EQ(ReadWord(c, &end), "e f");
+  EXPECT_EQ(end, '\n');
+  EXPECT_EQ(ReadWord(c), "g\\");  // no escapes: a Windows path ends in a backslash
+  EXPECT_EQ(ReadWord(c), "h\"");
+  EXPECT_EQ(ReadWord(c, &end), "i\"j");  // a quote inside a word is part of it
+  EXPECT_EQ(end, -1);
 }
 
 }  // namespace

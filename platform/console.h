@@ -13,7 +13,8 @@ class Console {
   virtual void WriteTyped(std::string_view bytes) = 0;
   // The next byte of input, or -1 at its end.
   virtual int ReadByte() = 0;
-  // Waits for one key press (one byte of redirected input; end of input ends the wait).
+  // Waits for one key press, after dropping what was typed before it; with
+  // redirected input takes one byte, and end of input ends the wait.
   virtual void WaitForKey() = 0;
 };
 

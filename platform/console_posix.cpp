@@ -45,23 +45,34 @@ class PosixConsole final : public Console {
     return static_cast<unsigned char>(buffer[next++]);
   }
 
+  // What is pending (the rest of the answer's line, text typed ahead) is
+  // dropped, then one whole key is taken: an arrow's escape sequence or a
+  // paste is swallowed with it, so none of it reaches the shell afterwards.
   void WaitForKey() override {
     termios saved{};
-    const bool terminal = next == filled && !atEnd && isatty(STDIN_FILENO) &&
-                          tcgetattr(STDIN_FILENO, &saved) == 0;
+    const bool terminal = !atEnd && isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &saved) == 0;
     if (!terminal) {
       ReadByte();
       return;
     }
+    next = filled;
     termios raw = saved;
-    raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+    // Without ISIG, Ctrl+C is a key like any other and the terminal is always put back.
+    raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | ISIG | IEXTEN));
+    raw.c_iflag &= static_cast<tcflag_t>(~IXON);
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
-    tcsetattr(STDIN_FILENO, TCSANOW, &raw);
-    char key;
-    while (read(STDIN_FILENO, &key, 1) < 0 && errno == EINTR) {
+    tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw);
+    char bytes[256];
+    while (read(STDIN_FILENO, bytes, sizeof bytes) < 0 && errno == EINTR) {
     }
-    tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+    // The rest of the key or of the paste follows within a tenth of a second.
+    raw.c_cc[VMIN] = 0;
+    raw.c_cc[VTIME] = 1;
+    tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+    for (ssize_t n; (n = read(STDIN_FILENO, bytes, sizeof bytes)) > 0 || (n < 0 && errno == EINTR);) {
+    }
+    tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
   }
 
  private:

@@ -1,4 +1,3 @@
-#include <conio.h>
 #include <windows.h>
 
 #include <string>
@@ -46,21 +45,37 @@ class WindowsConsole final : public Console {
     return static_cast<unsigned char>(pending[next++]);
   }
 
+  // What is pending (the LF after the CR that ended the answer, text typed
+  // ahead) is dropped, then one whole key is taken; the rest of a paste is
+  // dropped with it, so none of it reaches the shell afterwards.
   void WaitForKey() override {
-    if (next < pending.size()) {
-      ++next;
-      return;
-    }
     if (!inIsConsole) {
       ReadByte();
       return;
     }
+    pending.clear();
+    next = 0;
     FlushConsoleInputBuffer(in);
-    const wint_t key = _getwch();
-    if (key == 0 || key == 0xE0) _getwch();  // a function or arrow key comes as two
+    for (;;) {
+      INPUT_RECORD record{};
+      DWORD got = 0;
+      if (!ReadConsoleInputW(in, &record, 1, &got)) return;
+      if (got == 1 && record.EventType == KEY_EVENT && record.Event.KeyEvent.bKeyDown &&
+          !IsModifier(record.Event.KeyEvent.wVirtualKeyCode))
+        break;
+    }
+    // The rest of a paste follows within a tenth of a second.
+    do FlushConsoleInputBuffer(in);
+    while (WaitForSingleObject(in, 100) == WAIT_OBJECT_0);
   }
 
  private:
+  // Shift, Ctrl, Alt and the lock keys alone are not the key the author is asked for.
+  static bool IsModifier(WORD key) {
+    return key == VK_SHIFT || key == VK_CONTROL || key == VK_MENU || key == VK_CAPITAL || key == VK_NUMLOCK ||
+           key == VK_SCROLL || key == VK_LWIN || key == VK_RWIN;
+  }
+
   static bool IsConsole(HANDLE handle) {
     DWORD mode = 0;
     return handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) != 0;

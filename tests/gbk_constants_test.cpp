@@ -86,6 +86,8 @@ INSTANTIATE_TEST_SUITE_P(
                     Constant{dialogue::kOutputPrompt, u"请输入编译后的lvb文件的保存路径：", ""},
                     Constant{dialogue::kPressAnyKey, u"请按任意键继续. . .", ""},
                     Constant{dialogue::kCannotWrite, u"无法写入“", ""},
-                    Constant{dialogue::kCannotWriteBecause, u"”：", ""}));
+                    Constant{dialogue::kCannotWriteBecause, u"”：", ""},
+                    Constant{dialogue::kQuoteAPathWithSpaces,
+                             u"路径中有空格时，请把整个路径放在双引号中，或把文件拖进这个窗口。\n", ""}));
 
 }  // namespace

@@ -10,7 +10,7 @@ struct ProcessResult {
   std::string error;   // standard error
 };
 
-// Runs `argv` in `folder` with `env` added to the environment, writes `input`
+// Runs `argv` (its program looked up on the PATH) in `folder` with `env` added to the environment, writes `input`
 // and closes standard input.
 ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string& input,
                          const std::string& folder, const std::vector<std::string>& env = {});

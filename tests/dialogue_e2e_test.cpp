@@ -1,0 +1,170 @@
+// diy2lvb's dialogue as authors meet it: quoted paths at the prompts, and the
+// wait for a key on a real terminal (tmux), the Linux build and diy2lvb.exe under Wine.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <thread>
+
+#include "process.h"
+#include "test_support.h"
+
+namespace {
+
+enum class Build { kLinux, kWindows };
+
+std::string BuildName(const testing::TestParamInfo<Build>& build) {
+  return build.param == Build::kLinux ? "Linux" : "WindowsUnderWine";
+}
+
+class DialogueTest : public testing::TestWithParam<Build> {
+ protected:
+  void SetUp() override {
+    if (Windows() && (std::string(DIY2LVB_WINE).empty() || !std::filesystem::exists(DIY2LVB_WINDOWS_EXE)))
+      GTEST_SKIP() << "Wine or " DIY2LVB_WINDOWS_EXE " (make windows) is missing: the Windows checks are skipped";
+    folder = MakeTempFolder();
+    std::filesystem::create_directory(folder + "/my levels");
+    std::filesystem::copy_file(DIY2LVB_SOURCE_DIR "/examples/demo.ini", folder + "/my levels/demo.ini");
+  }
+  bool Windows() const { return GetParam() == Build::kWindows; }
+  std::vector<std::string> Command() const {
+    return Windows() ? std::vector<std::string>{"env", "LC_ALL=zh_CN.UTF-8", "WINEDEBUG=-all", DIY2LVB_WINE,
+                                                DIY2LVB_WINDOWS_EXE}
+                     : std::vector<std::string>{"env", "LC_ALL=C.UTF-8", DIY2LVB_EXE};
+  }
+  // A path as the author types it, with the build's separator.
+  std::string Path(std::string path) const {
+    if (Windows()) std::replace(path.begin(), path.end(), '/', '\\');
+    return path;
+  }
+  std::string folder;
+};
+
+// Redirected, the Windows build prints GBK, the Linux one UTF-8 (its locale's).
+std::string Shown(Build build, std::u16string_view text) { return build == Build::kWindows ? Gbk(text) : Utf8(text); }
+
+// The demo level, whatever its time stamp and checksum.
+bool SameLevel(const std::string& path) {
+  if (!std::filesystem::exists(path)) return false;
+  const auto a = ReadBytes(path), b = ReadBytes(DIY2LVB_SOURCE_DIR "/examples/demo.lvb");
+  return a.size() == b.size() && a.size() >= 8 && std::equal(a.begin() + 4, a.end() - 4, b.begin() + 4);
+}
+
+TEST_P(DialogueTest, AQuotedPathAtEitherPromptIsOnePathWithItsSpaces) {
+  const std::string end = Windows() ? "\r\n" : "\n";  // a console answer ends in CR LF on Windows
+  const std::string prompts = Shown(GetParam(), u"请输入DIY文件的路径：请输入编译后的lvb文件的保存路径：");
+  struct Case {
+    std::string description, output, written;
+  };
+  const std::vector<Case> cases = {
+      {"\"my levels/demo.ini\"", "\"my levels/out.lvb\"", "my levels/out.lvb"},
+      {"my levels/demo.ini", "  \"out.lvb\"", "out.lvb"},
+      {"my levels/demo.ini", "\"my levels/no end quote.lvb", "my levels/no end quote.lvb"},
+  };
+  for (const Case& c : cases) {
+    const ProcessResult r = RunProcess(Command(), Path(c.description) + end + Path(c.output) + end, folder);
+    EXPECT_EQ(r.output, prompts) << c.output;
+    EXPECT_TRUE(SameLevel(folder + "/" + c.written)) << c.output;
+  }
+  // Unquoted, the path stops at the blank; the failure says how to give it whole.
+  const ProcessResult r =
+      RunProcess(Command(), Path("my levels/demo.ini") + end + Path("nodir/my levels/out.lvb") + end, folder);
+  EXPECT_EQ(r.output, prompts + Shown(GetParam(), u"无法写入“") + Path("nodir/my") +
+                          Shown(GetParam(), u"”：文件夹不存在\n路径中有空格时，请把整个路径放在双引号中，或把文件拖进这个窗口。\n"
+                                            u"请按任意键继续. . .\n"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Builds, DialogueTest, testing::Values(Build::kLinux, Build::kWindows), BuildName);
+
+// A tmux server of its own, with one window running `command` under sh.
+class Terminal {
+ public:
+  Terminal(const std::string& folder, const std::string& command) {
+    static std::atomic<int> count{0};
+    socket = "diy2lvb-test-" + std::to_string(getpid()) + "-" + std::to_string(count++);
+    Tmux({"-f", "/dev/null", "new-session", "-d", "-x", "160", "-y", "40", "-c", folder, command});
+  }
+  ~Terminal() { Tmux({"kill-server"}); }
+
+  void Keys(const std::vector<std::string>& keys) {
+    std::vector<std::string> args = {"send-keys", "-t", "0"};
+    args.insert(args.end(), keys.begin(), keys.end());
+    Tmux(args);
+  }
+  // Text arriving at once, as a paste does.
+  void Paste(const std::string& text) {
+    Tmux({"set-buffer", "--", text});
+    Tmux({"paste-buffer", "-t", "0"});
+  }
+  std::string Screen() { return Tmux({"capture-pane", "-p", "-t", "0"}).output; }
+  // Whether `text` shows within `seconds`.
+  bool Shows(const std::string& text, double seconds = 60) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    do {
+      if (Screen().find(text) != std::string::npos) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    } while (std::chrono::steady_clock::now() < until);
+    return false;
+  }
+
+ private:
+  ProcessResult Tmux(std::vector<std::string> args) {
+    args.insert(args.begin(), {"tmux", "-L", socket});
+    return RunProcess(args, "", "", {"LC_ALL=C.UTF-8"});
+  }
+  std::string socket;
+};
+
+// After the run the shell reads one line: whatever the wait let through comes before MARK.
+class KeyWaitTest : public DialogueTest {
+ protected:
+  void SetUp() override {
+    DialogueTest::SetUp();
+    if (IsSkipped()) return;
+    if (RunProcess({"sh", "-c", "command -v tmux"}, "", "").exitCode != 0) GTEST_SKIP() << "tmux is missing";
+    std::filesystem::copy_file(DIY2LVB_SOURCE_DIR "/examples/demo.ini", folder + "/demo.ini");
+    std::string command;
+    for (const std::string& word : Command()) command += "'" + word + "' ";
+    terminal.emplace(folder, command + "; echo '[ended]'; IFS= read -r line; echo \"[shell read:$line]\"; sleep 600");
+  }
+  // Gives `answer` (a path that cannot be written) and text typed ahead of the wait.
+  void FailAndReachTheWait(const std::string& answer) {
+    ASSERT_TRUE(terminal->Shows("DIY")) << terminal->Screen();
+    terminal->Keys({"-l", "demo.ini"});
+    terminal->Keys({"Enter"});
+    ASSERT_TRUE(terminal->Shows("lvb")) << terminal->Screen();
+    // One write, so that what is typed ahead is there before the wait begins.
+    terminal->Keys({Path(answer), "Enter", "typed", "Space", "ahead", "Enter"});
+    ASSERT_TRUE(terminal->Shows(". . .")) << terminal->Screen();
+    // Neither the rest of the answer's line nor what was typed ahead is taken for the key.
+    EXPECT_FALSE(terminal->Shows("[ended]", 1.5)) << terminal->Screen();
+  }
+  void ExpectNothingReachedTheShell() {
+    ASSERT_TRUE(terminal->Shows("[ended]")) << terminal->Screen();
+    terminal->Keys({"-l", "MARK"});
+    terminal->Keys({"Enter"});
+    ASSERT_TRUE(terminal->Shows("[shell read:")) << terminal->Screen();
+    EXPECT_NE(terminal->Screen().find("[shell read:MARK]"), std::string::npos) << terminal->Screen();
+  }
+  std::optional<Terminal> terminal;
+};
+
+TEST_P(KeyWaitTest, AnArrowKeyEndsTheWaitWhole) {
+  FailAndReachTheWait("nodir/out.lvb");  // on Windows the LF after the CR is left
+  terminal->Keys({"Up"});
+  ExpectNothingReachedTheShell();
+}
+
+TEST_P(KeyWaitTest, PastedTextEndsTheWaitAndIsDropped) {
+  FailAndReachTheWait("\"nodir/out.lvb\" rest of the line");
+  terminal->Paste("pasted text\nand a second line\n");
+  ExpectNothingReachedTheShell();
+}
+
+INSTANTIATE_TEST_SUITE_P(Builds, KeyWaitTest, testing::Values(Build::kLinux, Build::kWindows), BuildName);
+
+}  // namespace
