@@ -91,29 +91,45 @@ void Keys(Context& c, size_t cursor) {
   ByteSpan replace = parts.kind == DescriptionLine::Kind::kBlank ? ByteSpan{cursor, cursor} : parts.name;
   if (cursor < replace.begin) replace = {cursor, cursor};
 
-  std::set<std::string> written;
-  std::map<int64_t, std::set<int64_t>> types, rows;
+  const auto sectionLines = [&](auto&& visit) {
+    for (size_t l = *header + 1; l < c.d.LineCount() && c.d.SectionHeader(l) == header; ++l) {
+      if (l == c.line) continue;
+      const DescriptionLine p = c.d.Parts(l);
+      if (p.kind == DescriptionLine::Kind::kEntry) visit(l, c.d.Gbk(l, p.name));
+    }
+  };
+  // The zombie above the cursor: the last wave key before it.
   int64_t currentWave = 0, currentZombie = 0;
-  for (size_t l = *header + 1; l < c.d.LineCount() && c.d.SectionHeader(l) == header; ++l) {
-    if (l == c.line || c.d.Parts(l).kind != DescriptionLine::Kind::kEntry) continue;
-    const std::string key = c.d.Gbk(l, c.d.Parts(l).name);
-    written.insert(key);
-    if (const auto wave = ParseWaveZombieKey(key)) {
-      const bool isType = wave->rule->kind == KeyKind::kWaveZombieType;
-      (isType ? types : rows)[wave->wave].insert(wave->zombie);
-      if (l < c.line) currentWave = wave->wave, currentZombie = wave->zombie;
+  for (size_t l = c.line; l > *header + 1;) {
+    --l;
+    const DescriptionLine p = c.d.Parts(l);
+    if (p.kind != DescriptionLine::Kind::kEntry) continue;
+    if (const auto wave = ParseWaveZombieKey(c.d.Gbk(l, p.name))) {
+      currentWave = wave->wave, currentZombie = wave->zombie;
+      break;
     }
   }
+  const int64_t wave = currentWave > 0 ? currentWave : 1;
+  const std::vector<const KeyRule*> fixed = FixedKeysOf(*section);
+  std::set<const KeyRule*> written;
+  std::map<int64_t, std::set<int64_t>> types, rows;  // of this wave and the next only
+  sectionLines([&](size_t, const std::string& key) {
+    if (const auto k = ParseWaveZombieKey(key)) {
+      if (k->wave == wave || k->wave == wave + 1)
+        (k->rule->kind == KeyKind::kWaveZombieType ? types : rows)[k->wave].insert(k->zombie);
+    } else if (const KeyRule* rule = FindKeyRule(section->name, key)) {
+      written.insert(rule);
+    }
+  });
   const auto add = [&](const std::string& key, const std::u16string& help) {
     c.Add(W(key), kKindProperty, help, W(key) + (hasEquals ? u"" : u"="), replace);
   };
   if (section->name == keys::kWaveInformation && currentWave < INT32_MAX) {
-    const auto nextZombie = [&](int64_t wave) {
+    const auto nextZombie = [&](int64_t w) {
       int64_t n = 1;
-      while (types[wave].count(n)) ++n;
+      while (types[w].count(n)) ++n;
       return n;
     };
-    const int64_t wave = currentWave > 0 ? currentWave : 1;
     std::vector<std::pair<int64_t, int64_t>> typeKeys;
     std::optional<int64_t> rowOf;
     if (currentWave > 0 && types[wave].count(currentZombie) && !rows[wave].count(currentZombie)) rowOf = currentZombie;
@@ -127,8 +143,8 @@ void Keys(Context& c, size_t cursor) {
     if (rowOf) offer(wave, *rowOf, keys::kRowSuffix);
     for (const auto& [w, n] : typeKeys) offer(w, n, keys::kTypeSuffix);
   }
-  for (const KeyRule* k : FixedKeysOf(*section))
-    if (!written.count(std::string(k->key))) add(std::string(k->key), std::u16string(k->help));
+  for (const KeyRule* k : fixed)
+    if (!written.count(k)) add(std::string(k->key), std::u16string(k->help));
 }
 
 }  // namespace

@@ -12,7 +12,7 @@
 class MessageReader {
  public:
   static constexpr size_t kMaxHeaderBytes = 8192;
-  static constexpr size_t kDefaultMaxBodyBytes = size_t{64} << 20;
+  static constexpr size_t kDefaultMaxBodyBytes = size_t{128} << 20;  // the largest level, escaped, with room
 
   explicit MessageReader(size_t maxBodyBytes = kDefaultMaxBodyBytes) : maxBody(maxBodyBytes) {}
 

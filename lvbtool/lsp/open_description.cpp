@@ -11,12 +11,11 @@ DescriptionFile GbkForm(const std::string& utf8) { return DescriptionFile::FromB
 }  // namespace
 
 OpenDescription::OpenDescription(std::string utf8) : document(std::move(utf8)), file(GbkForm(document.Text())) {
-  parts.reserve(document.LineCount());
   headerOf.reserve(document.LineCount());
   uint32_t header = 0;
   for (size_t i = 0; i < document.LineCount(); ++i) {
-    parts.push_back(ReadDescriptionLine(document.Line(i)));
-    if (parts.back().kind == DescriptionLine::Kind::kSection) header = static_cast<uint32_t>(i + 1);
+    if (ReadDescriptionLine(document.Line(i)).kind == DescriptionLine::Kind::kSection)
+      header = static_cast<uint32_t>(i + 1);
     headerOf.push_back(header);
   }
 }
@@ -28,7 +27,7 @@ std::optional<size_t> OpenDescription::SectionHeader(size_t line) const {
 
 std::string OpenDescription::SectionName(size_t line) const {
   const auto header = SectionHeader(line);
-  return header ? Gbk(*header, parts[*header].name) : std::string();
+  return header ? Gbk(*header, Parts(*header).name) : std::string();
 }
 
 std::string OpenDescription::Gbk(size_t line, ByteSpan span) const { return WideToAnsi(Wide(line, span)); }

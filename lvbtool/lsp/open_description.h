@@ -20,7 +20,8 @@ class OpenDescription {
   const DescriptionFile& File() const { return file; }
   size_t LineCount() const { return document.LineCount(); }
   std::string_view Line(size_t line) const { return document.Line(line); }
-  const DescriptionLine& Parts(size_t line) const { return parts[line]; }
+  // Taken apart when asked: a large level has millions of lines.
+  DescriptionLine Parts(size_t line) const { return ReadDescriptionLine(document.Line(line)); }
 
   // The header line of the section `line` is in, if any.
   std::optional<size_t> SectionHeader(size_t line) const;
@@ -33,7 +34,6 @@ class OpenDescription {
 
  private:
   TextDocument document;
-  std::vector<DescriptionLine> parts;
   std::vector<uint32_t> headerOf;  // per line: header line + 1, 0 before the first header
   DescriptionFile file;
 };

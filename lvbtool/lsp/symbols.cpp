@@ -54,6 +54,7 @@ Json DocumentSymbols(const OpenDescription& d, bool hierarchical, const std::str
   std::vector<Symbol> sections;
   std::map<int64_t, size_t> waveAt;  // wave number -> child of the current section
   std::map<int64_t, int64_t> zombies;  // of the current section, by wave
+  bool waveSection = false;
   const auto countZombies = [&] {
     if (sections.empty()) return;
     for (const auto& [wave, at] : waveAt)
@@ -66,13 +67,14 @@ Json DocumentSymbols(const OpenDescription& d, bool hierarchical, const std::str
       waveAt.clear();
       zombies.clear();
       sections.push_back({d.Wide(line, parts.name), u"", kKindNamespace, line, line, line, parts.name, {}});
+      const SectionRule* rule = FindSectionRule(d.Gbk(line, parts.name));
+      waveSection = rule && rule->name == keys::kWaveInformation;
       continue;
     }
     if (parts.kind == DescriptionLine::Kind::kBlank || sections.empty()) continue;
     Symbol& section = sections.back();
     section.lastLine = line;
-    const SectionRule* rule = FindSectionRule(d.Gbk(section.firstLine, d.Parts(section.firstLine).name));
-    if (!rule || rule->name != keys::kWaveInformation) continue;
+    if (!waveSection) continue;
     const auto wave = ParseWaveZombieKey(d.Gbk(line, parts.name));
     if (!wave) continue;
     auto [it, added] = waveAt.try_emplace(wave->wave, section.children.size());
