@@ -6,6 +6,7 @@
 #include "lvbtool/chart_command.h"
 #include "lvbtool/file_commands.h"
 #include "lvbtool/lsp/lsp_command.h"
+#include "lvbtool/names.h"
 #include "project_version.h"
 #include "text/unicode.h"
 
@@ -39,6 +40,11 @@ const std::vector<CommandSpec>& Commands() {
        {},
        RunLint,
        u"list what the compiler would ignore or misread"},
+      {"names",
+       {u"[scenes|difficulties|zombies|plants]", 0, 1},
+       {},
+       RunNames,
+       u"list every name the compiler accepts, with its id and aliases"},
       {"chart",
        {u"LEVEL.lvb|DESC.ini", 1, 1},
        {{"output", 'o', u"WAVES.svg", u"write to WAVES.svg (- for standard output); default: the input with .svg"}},

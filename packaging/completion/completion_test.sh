@@ -59,6 +59,8 @@ check 'lvbtool lint a' 'a.ini'
 check 'lvbtool lint sub/' 'sub/d.ini'
 check 'lvbtool dump ' 'c.lvb|sub'
 check 'lvbtool decompile ' 'c.lvb|sub'
+check 'lvbtool names ' 'difficulties|plants|scenes|zombies'
+check 'lvbtool names z' 'zombies'
 contains 'lvbtool compile -' --output --timestamp --help
 check 'lvbtool compile --t' '--timestamp'
 check 'lvbtool dump --j' '--json'

@@ -1,0 +1,73 @@
+#include "lvbtool/names.h"
+
+#include "description/format_rules.h"
+#include "text/cp936.h"
+#include "text/unicode.h"
+
+namespace {
+
+// "背景：[基础信息] 关卡背景": the keys that take names of the table.
+std::u16string Title(std::u16string_view what, const NameTable& table) {
+  std::u16string keys;
+  for (const KeyRule& rule : KeyRules()) {
+    if (rule.names != &table) continue;
+    const bool perZombie = rule.kind == KeyKind::kWaveZombieType;
+    keys += (keys.empty() ? u"[" + AnsiToWide(rule.section) + u"] " : u"、") + (perZombie ? u"第w波僵尸n" : u"") +
+            AnsiToWide(rule.key);
+  }
+  return std::u16string(what) + u"：" + keys;
+}
+
+// Each id on a line: the id, its name, then the other names of the id.
+std::u16string Listing(const NameKind& kind) {
+  std::u16string text = std::u16string(kind.title) + u"\n";
+  const std::vector<NameRow>& rows = kind.table->Rows();
+  for (size_t r = 0; r < rows.size(); ++r) {
+    bool first = true;
+    for (size_t earlier = 0; earlier < r; ++earlier) first = first && rows[earlier].id != rows[r].id;
+    if (!first) continue;
+    text += DecimalText(rows[r].id) + u"\t" + AnsiToWide(rows[r].name);
+    std::u16string aliases;
+    for (size_t later = r + 1; later < rows.size(); ++later)
+      if (rows[later].id == rows[r].id) aliases += (aliases.empty() ? u"" : u"、") + AnsiToWide(rows[later].name);
+    if (!aliases.empty()) text += u"\t别名：" + aliases;
+    text += u"\n";
+  }
+  return text;
+}
+
+}  // namespace
+
+const std::vector<NameKind>& NameKinds() {
+  // The tables are the ones the rules read names with.
+  static const std::vector<NameKind> kinds = [] {
+    const NameTable* scene = RuleOfKind(KeyKind::kSceneName).names;
+    const NameTable* difficulty = RuleOfKind(KeyKind::kDifficultyName).names;
+    const NameTable* zombie = RuleOfKind(KeyKind::kWaveZombieType).names;
+    const NameTable* plant = RuleOfKind(KeyKind::kSlotList).names;
+    static const std::u16string titles[] = {Title(u"背景", *scene), Title(u"难度（区分大小写）", *difficulty),
+                                            Title(u"僵尸", *zombie), Title(u"植物", *plant)};
+    return std::vector<NameKind>{{"scenes", titles[0], scene},
+                                 {"difficulties", titles[1], difficulty},
+                                 {"zombies", titles[2], zombie},
+                                 {"plants", titles[3], plant}};
+  }();
+  return kinds;
+}
+
+int RunNames(const Invocation& call, ToolIo& io) {
+  const std::vector<std::string>& operands = call.Operands();
+  std::u16string text;
+  for (const NameKind& kind : NameKinds()) {
+    if (!operands.empty() && operands[0] != kind.word) continue;
+    if (!text.empty()) text += u"\n";
+    text += Listing(kind);
+  }
+  if (text.empty()) {
+    std::u16string words;
+    for (const NameKind& kind : NameKinds()) words += (words.empty() ? u"" : u", ") + AnsiToWide(kind.word);
+    return UsageError(io, u"names takes one of " + words + u", not '" + ShownPath(operands[0]) + u"'");
+  }
+  io.out += ForPeople(io, text);
+  return kExitOk;
+}
