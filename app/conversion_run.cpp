@@ -4,6 +4,7 @@
 
 #include "app/dialogue_texts.h"
 #include "description/messages.h"
+#include "platform/file_identity.h"
 
 namespace {
 
@@ -82,6 +83,12 @@ int Converse(Console& console, const Clock& clock) {
   console.Write(dialogue::kOutputPrompt);
   int wordEnd = -1;
   run.outputPath = ReadWord(console, &wordEnd);
+  // Dragging the description in again at the second prompt must not replace it.
+  if (SameFile(run.descriptionPath, run.outputPath)) {
+    console.Write(dialogue::kOutputIsTheDescription);
+    Pause(console);
+    return 0;
+  }
   if (auto compileFailure = Compile(*run.document, run.outputPath, clock)) {
     if (compileFailure->kind == CompileFailure::Kind::kTooLarge) {
       console.Write(messages::kLevelTooLarge);

@@ -8,6 +8,7 @@
 #include "lvbtool/decompile.h"
 #include "lvbtool/dump.h"
 #include "lvbtool/lint.h"
+#include "platform/file_identity.h"
 #include "text/cp936.h"
 #include "text/unicode.h"
 #include "text/visible_text.h"
@@ -24,6 +25,13 @@ std::optional<uint32_t> TimeStamp(std::string_view text) {
   }
   if (value > UINT32_MAX) return std::nullopt;
   return static_cast<uint32_t>(value);
+}
+
+// The output would replace the file being read: refused, whatever the spelling or link.
+bool RefusesToReplaceItsInput(ToolIo& io, const std::string& input, const std::string& output) {
+  if (input == kStandardStream || output == kStandardStream || !SameFile(input, output)) return false;
+  FileFault(io, output, std::nullopt, u"输出文件就是输入文件本身，没有写入；用 -o 另选一个输出文件");
+  return true;
 }
 
 // Standard input can be read only once.
@@ -68,6 +76,7 @@ bool CompileOne(ToolIo& io, const std::string& input, const std::string& output,
     FileFault(io, input, std::nullopt, TooLargeMessage());
     return false;
   }
+  if (RefusesToReplaceItsInput(io, input, output)) return false;
   if (output == kStandardStream) {
     const std::vector<uint8_t> compiled = document.Serialize(static_cast<uint32_t>(clock()));
     io.out.append(reinterpret_cast<const char*>(compiled.data()), compiled.size());
@@ -141,6 +150,7 @@ int RunDecompile(const Invocation& call, ToolIo& io) {
     return FileFault(io, input, std::nullopt, u"无法写成描述文件：" + *problem);
   const WrittenDescription& description = std::get<WrittenDescription>(written);
   const std::string output = call.Value("output").value_or(WithExtension(input, ".ini"));
+  if (RefusesToReplaceItsInput(io, input, output)) return kExitFault;
   if (!WriteOutput(io, output, description.bytes)) return kExitFault;
   if (description.utf8)
     io.err += ForPeople(io, (output == kStandardStream ? u"(standard output)" : ShownPath(output)) +

@@ -88,6 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Constant{dialogue::kCannotWrite, u"无法写入“", ""},
                     Constant{dialogue::kCannotWriteBecause, u"”：", ""},
                     Constant{dialogue::kQuoteAPathWithSpaces,
-                             u"路径中有空格时，请把整个路径放在双引号中，或把文件拖进这个窗口。\n", ""}));
+                             u"路径中有空格时，请把整个路径放在双引号中，或把文件拖进这个窗口。\n", ""},
+                    Constant{dialogue::kOutputIsTheDescription, u"保存路径就是DIY文件本身，没有写入\n", ""}));
 
 }  // namespace
