@@ -32,6 +32,7 @@ const std::vector<CommandSpec>& Commands() {
       {"decompile",
        {u"LEVEL.lvb", 1, 1},
        {{"output", 'o', u"DESC.ini", u"write to DESC.ini (- for standard output); default: LEVEL with .ini"},
+        {"force", 'f', u"", u"replace DESC.ini if it exists"},
         {"ignore-checksum", 0, u"", u"decompile a damaged file as far as it can be read"}},
        RunDecompile,
        u"write a description that compiles back to the same level"},

@@ -151,7 +151,10 @@ int RunDecompile(const Invocation& call, ToolIo& io) {
   const WrittenDescription& description = std::get<WrittenDescription>(written);
   const std::string output = call.Value("output").value_or(WithExtension(input, ".ini"));
   if (RefusesToReplaceItsInput(io, input, output)) return kExitFault;
-  if (!WriteOutput(io, output, description.bytes)) return kExitFault;
+  // A description may be the author's own, comments and all: it is replaced only when asked to.
+  if (!WriteOutput(io, output, description.bytes,
+                   call.Has("force") ? u"" : u"文件已存在，没有替换它；用 -o 另选输出文件，或加 --force (-f) 替换它"))
+    return kExitFault;
   if (description.utf8)
     io.err += ForPeople(io, (output == kStandardStream ? u"(standard output)" : ShownPath(output)) +
                                 u": 文本中有 GBK 没有的字符，描述文件按 UTF-8（带 BOM）写出\n");

@@ -1,6 +1,7 @@
 #include "lvbtool/tool_io.h"
 
 #include "platform/output_file.h"
+#include "platform/write_failure_reasons.h"
 #include "text/cp936.h"
 #include "text/unicode.h"
 
@@ -53,13 +54,17 @@ std::optional<FileBytes> ReadInput(ToolIo& io, const std::string& path) {
   return std::nullopt;
 }
 
-bool WriteOutput(ToolIo& io, const std::string& path, std::string_view bytes) {
+bool WriteOutput(ToolIo& io, const std::string& path, std::string_view bytes, std::u16string_view whenExists) {
   if (path == kStandardStream) {
     io.out += bytes;
     return true;
   }
-  if (auto error = WriteWholeFile(path, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size())) {
-    FileFault(io, path, std::nullopt, u"无法写入：" + AnsiToWide(*error));
+  const IfExists ifExists = whenExists.empty() ? IfExists::kReplace : IfExists::kKeep;
+  if (auto error = WriteWholeFile(path, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), ifExists)) {
+    if (ifExists == IfExists::kKeep && *error == reasons::kExists)
+      FileFault(io, path, std::nullopt, whenExists);
+    else
+      FileFault(io, path, std::nullopt, u"无法写入：" + AnsiToWide(*error));
     return false;
   }
   return true;

@@ -42,8 +42,9 @@ std::u16string ReadFailureText(ReadFailure failure);
 
 // The bytes of `path`, or of standard input for "-"; reports a failure itself.
 std::optional<FileBytes> ReadInput(ToolIo& io, const std::string& path);
-// Writes `bytes` to `path`, or to standard output for "-"; reports a failure itself.
-bool WriteOutput(ToolIo& io, const std::string& path, std::string_view bytes);
+// Writes `bytes` to `path`, or to standard output for "-"; reports a failure
+// itself. Given `whenExists`, an existing file is kept and that is what is said.
+bool WriteOutput(ToolIo& io, const std::string& path, std::string_view bytes, std::u16string_view whenExists = {});
 
 // `path` with its extension replaced (or added); "-" stays "-".
 std::string WithExtension(const std::string& path, std::string_view extension);

@@ -6,8 +6,17 @@
 #include <optional>
 #include <string>
 
+// What to do when the output already exists.
+enum class IfExists { kReplace, kKeep };
+
 // Writes `size` bytes to `path` (bytes as typed). A regular file is written
-// beside its destination and renamed over it once complete; a device or pipe
-// is written directly. Returns the reason in GBK when it fails, in which case
-// nothing is left behind and an existing file is unchanged.
-std::optional<std::string> WriteWholeFile(const std::string& path, const uint8_t* data, size_t size);
+// beside its destination and put in place once complete; a device or pipe is
+// written directly. A symbolic link at `path` is kept and the file it names
+// written (created when missing). An existing file is replaced only when the
+// user may write it, and the new one takes its permissions (and, where the
+// process may set them, its owner and group); with kKeep it is not replaced
+// at all (reasons::kExists). Returns the reason in GBK when it fails, in which
+// case nothing is left behind and an existing file is unchanged; nothing is
+// left behind either when the run is ended by SIGINT, SIGTERM or SIGHUP.
+std::optional<std::string> WriteWholeFile(const std::string& path, const uint8_t* data, size_t size,
+                                          IfExists ifExists = IfExists::kReplace);

@@ -4,8 +4,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <cstring>
 #include <random>
 
@@ -26,6 +24,8 @@ std::string Reason(int error) {
     case ENOTDIR: return std::string(reasons::kNotAFolder);
     case EROFS: return std::string(reasons::kReadOnly);
     case ENAMETOOLONG: return std::string(reasons::kNameTooLong);
+    case EEXIST: return std::string(reasons::kExists);
+    case ELOOP: return std::string(reasons::kLinkLoop);
     default: return std::string(reasons::kOther) + " (" + std::strerror(error) + ")";
   }
 }
@@ -44,14 +44,6 @@ int WriteAll(int fd, const uint8_t* data, size_t size) {
   return 0;
 }
 
-std::string RandomSuffix() {
-  static std::mt19937_64 engine{std::random_device{}()};
-  static constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-  std::string s;
-  for (int i = 0; i < 12; ++i) s += kAlphabet[engine() % (sizeof kAlphabet - 1)];
-  return s;
-}
-
 std::optional<std::string> WriteDirectly(const std::string& path, const uint8_t* data, size_t size) {
   const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
   if (fd < 0) return Reason(errno);
@@ -61,47 +53,222 @@ std::optional<std::string> WriteDirectly(const std::string& path, const uint8_t*
   return std::nullopt;
 }
 
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// The file a path ends at once its symbolic links are followed, which need
+// not exist yet (a dangling link names the file to create). Sets `info` and
+// `exists`; returns the errno that stops it, or 0.
+int FollowLinks(std::string& target, struct stat& info, bool& exists) {
+  exists = false;
+  for (int hops = 0;; ++hops) {
+    if (lstat(target.c_str(), &info) != 0) {
+      if (errno == ENOENT && target.back() != '/') return 0;
+      return errno;
+    }
+    if (!S_ISLNK(info.st_mode)) {
+      exists = true;
+      return 0;
+    }
+    if (hops == 40) return ELOOP;  // as the kernel counts
+    std::string link(static_cast<size_t>(info.st_size > 0 ? info.st_size : 256) + 1, '\0');
+    const ssize_t n = readlink(target.c_str(), link.data(), link.size());
+    if (n < 0) return errno;
+    link.resize(static_cast<size_t>(n));
+    if (link.empty()) return ENOENT;
+    target = link[0] == '/' ? link : FolderOf(target) + link;
+  }
+}
+
+// The temporary file, named only while it has a name, and removed by a
+// signal that ends the run. Its name is short and of one length, so that any
+// output name the file system takes leaves room for it.
+constexpr int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr size_t kTemporaryNameLength = 15;  // ".XXXXXXXXXX.tmp"
+int gFolder = -1;
+char gTemporary[kTemporaryNameLength + 1];  // empty while no temporary name exists
+struct sigaction gPrevious[3];
+
+extern "C" void RemoveTemporaryAndStop(int signal) {
+  if (gTemporary[0]) unlinkat(gFolder, gTemporary, 0);
+  for (size_t i = 0; i < 3; ++i)
+    if (kCleanupSignals[i] == signal) sigaction(signal, &gPrevious[i], nullptr);
+  raise(signal);  // delivered, as it was meant, once this handler returns
+}
+
+// Signals are held off while the temporary name comes or goes, so that the
+// handler never sees a name half set or removes one that is not ours.
+class SignalsHeld {
+ public:
+  SignalsHeld() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int s : kCleanupSignals) sigaddset(&set, s);
+    sigprocmask(SIG_BLOCK, &set, &before);
+  }
+  ~SignalsHeld() { sigprocmask(SIG_SETMASK, &before, nullptr); }
+
+ private:
+  sigset_t before;
+};
+
+class TemporaryGuard {
+ public:
+  explicit TemporaryGuard(int folder) {
+    gFolder = folder;
+    gTemporary[0] = 0;
+    struct sigaction action {};
+    action.sa_handler = RemoveTemporaryAndStop;
+    sigemptyset(&action.sa_mask);
+    for (size_t i = 0; i < 3; ++i) {
+      sigaction(kCleanupSignals[i], nullptr, &gPrevious[i]);
+      installed[i] = gPrevious[i].sa_handler != SIG_IGN;  // an ignored signal (nohup) stays ignored
+      if (installed[i]) sigaction(kCleanupSignals[i], &action, nullptr);
+    }
+  }
+  ~TemporaryGuard() {
+    Forget();
+    for (size_t i = 0; i < 3; ++i)
+      if (installed[i]) sigaction(kCleanupSignals[i], &gPrevious[i], nullptr);
+  }
+  TemporaryGuard(const TemporaryGuard&) = delete;
+  TemporaryGuard& operator=(const TemporaryGuard&) = delete;
+
+  // Runs `create(name)` (0 or -1 and errno) under fresh names until one is
+  // not taken; returns 0 or the errno that stopped it.
+  template <typename Create>
+  int Name(Create create) {
+    static std::mt19937_64 engine{std::random_device{}()};
+    static constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    for (int attempt = 0; attempt < 16; ++attempt) {
+      const SignalsHeld held;
+      char name[kTemporaryNameLength + 1] = ".";
+      for (size_t i = 1; i <= 10; ++i) name[i] = kAlphabet[engine() % (sizeof kAlphabet - 1)];
+      std::memcpy(name + 11, ".tmp", 5);
+      if (create(name) == 0) {
+        std::memcpy(gTemporary, name, sizeof name);
+        return 0;
+      }
+      if (errno != EEXIST) return errno;
+    }
+    return EEXIST;
+  }
+  const char* Named() const { return gTemporary; }
+  // The name is gone (renamed or removed): nothing is left to clean up.
+  void Forget() {
+    const SignalsHeld held;
+    gTemporary[0] = 0;
+  }
+  void Remove() {
+    const SignalsHeld held;
+    if (gTemporary[0]) unlinkat(gFolder, gTemporary, 0);
+    gTemporary[0] = 0;
+  }
+
+ private:
+  bool installed[3] = {};
+};
+
+// A file opened without a name, given one only once complete (Linux): even
+// kill -9 leaves nothing behind. Needs /proc to name it.
+int OpenUnnamed(int folder) {
+#ifdef O_TMPFILE
+  if (access("/proc/self/fd", X_OK) != 0) return -1;
+  return openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+#else
+  (void)folder;
+  errno = EOPNOTSUPP;
+  return -1;
+#endif
+}
+
+bool UnnamedUnsupported(int error) { return error == EOPNOTSUPP || error == EISDIR || error == EINVAL || error == ENOENT; }
+
+int Publish(TemporaryGuard& temporary, int folder, int fd, bool unnamed, const std::string& name, IfExists ifExists) {
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  if (unnamed && ifExists == IfExists::kKeep)
+    return linkat(AT_FDCWD, self.c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+  if (unnamed) {
+    if (const int error = temporary.Name([&](const char* t) { return linkat(AT_FDCWD, self.c_str(), folder, t, AT_SYMLINK_FOLLOW); }))
+      return error;
+  }
+  if (ifExists == IfExists::kKeep) {
+    // A hard link fails where the name is taken; a file system without them falls back to a check.
+    if (linkat(folder, temporary.Named(), folder, name.c_str(), 0) == 0) {
+      temporary.Remove();
+      return 0;
+    }
+    if (errno != EPERM && errno != EOPNOTSUPP && errno != EMLINK) return errno;
+    struct stat info {};
+    if (fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) return EEXIST;
+  }
+  const SignalsHeld held;
+  if (renameat(folder, temporary.Named(), folder, name.c_str()) != 0) return errno;
+  temporary.Forget();
+  return 0;
+}
+
 }  // namespace
 
-std::optional<std::string> WriteWholeFile(const std::string& path, const uint8_t* data, size_t size) {
+std::optional<std::string> WriteWholeFile(const std::string& path, const uint8_t* data, size_t size, IfExists ifExists) {
   if (path.empty()) return std::string(reasons::kEmptyPath);
   // A lowered file-size limit must fail the write, not kill the tool.
   signal(SIGXFSZ, SIG_IGN);
 
   std::string target = path;
   struct stat info {};
-  if (stat(path.c_str(), &info) == 0) {
+  bool exists = false;
+  if (const int error = FollowLinks(target, info, exists)) return Reason(error);
+  if (exists) {
     if (S_ISDIR(info.st_mode)) return std::string(reasons::kIsFolder);
-    if (!S_ISREG(info.st_mode)) return WriteDirectly(path, data, size);
-    // Replace what a link points at, keeping the link.
-    if (char* resolved = realpath(path.c_str(), nullptr)) {
-      target = resolved;
-      std::free(resolved);
+    if (!S_ISREG(info.st_mode)) return WriteDirectly(target, data, size);
+    if (ifExists == IfExists::kKeep) return std::string(reasons::kExists);
+    // Replacing takes what writing in place would take: the right to write the file.
+    if (faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0 && (errno == EACCES || errno == EROFS))
+      return Reason(errno);
+  }
+
+  const std::string folderPath = FolderOf(target);
+  const std::string name = target.substr(folderPath.size());
+#ifdef O_PATH
+  const int folder = open(folderPath.empty() ? "." : folderPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+#else
+  const int folder = open(folderPath.empty() ? "." : folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+#endif
+  if (folder < 0) return Reason(errno);
+
+  int error = 0;
+  {
+    TemporaryGuard temporary(folder);
+    int fd = OpenUnnamed(folder);
+    const bool unnamed = fd >= 0;
+    if (!unnamed && UnnamedUnsupported(errno)) {
+      error = temporary.Name([&](const char* t) { 
+        fd = openat(folder, t, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        return fd >= 0 ? 0 : -1;
+      });
+    } else if (!unnamed) {
+      error = errno;
     }
-  } else if (!path.empty() && path.back() == '/') {
-    return Reason(errno);
+    if (error == 0) {
+      error = WriteAll(fd, data, size);
+      if (error == 0 && exists) {
+        // Where the owner cannot be kept, the group may still be.
+        if (fchown(fd, info.st_uid, info.st_gid) != 0 && fchown(fd, static_cast<uid_t>(-1), info.st_gid) != 0) {
+          // Neither may be kept by this user: the file is then theirs, with the old permissions.
+        }
+        if (fchmod(fd, info.st_mode & 0777) != 0) error = errno;
+      }
+      if (error == 0 && fsync(fd) != 0 && errno != EINVAL) error = errno;
+      if (!unnamed && close(fd) != 0 && error == 0) error = errno;
+      if (error == 0) error = Publish(temporary, folder, fd, unnamed, name, ifExists);
+      if (unnamed) close(fd);
+      if (error != 0) temporary.Remove();
+    }
   }
-
-  const size_t slash = target.rfind('/');
-  const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-  const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-
-  std::string temporary;
-  int fd = -1;
-  for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-    temporary = folder + "." + name + "." + RandomSuffix() + ".tmp";
-    fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) return Reason(errno);
-  }
-  if (fd < 0) return Reason(EEXIST);
-
-  int error = WriteAll(fd, data, size);
-  if (error == 0 && fsync(fd) != 0 && errno != EINVAL) error = errno;
-  if (close(fd) != 0 && error == 0) error = errno;
-  if (error == 0 && rename(temporary.c_str(), target.c_str()) != 0) error = errno;
-  if (error != 0) {
-    unlink(temporary.c_str());
-    return Reason(error);
-  }
+  close(folder);
+  if (error != 0) return Reason(error);
   return std::nullopt;
 }

@@ -4,6 +4,11 @@
 
 #include <filesystem>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 #include "platform/write_failure_reasons.h"
 #include "test_support.h"
 
@@ -61,6 +66,24 @@ INSTANTIATE_TEST_SUITE_P(Cases, OutputFileFailureTest,
                                          FailureCase{"nodir/out.lvb", reasons::kNoFolder},
                                          FailureCase{"sub", reasons::kIsFolder}));
 
+TEST(OutputFileTest, AnyNameTheFileSystemTakesWorks) {
+  const std::string folder = MakeTempFolder();
+  const std::string name(255, 'n');  // the longest name; the temporary name is shorter
+  EXPECT_FALSE(WriteWholeFile(folder + "/" + name, kBytes, 3));
+  EXPECT_EQ(Listing(folder), std::vector<std::string>{name});
+}
+
+TEST(OutputFileTest, KeepingAnExistingFileLeavesItAsItWas) {
+  const std::string folder = MakeTempFolder();
+  WriteBytes(folder + "/out.ini", "the author's own");
+  const auto failure = WriteWholeFile(folder + "/out.ini", kBytes, 3, IfExists::kKeep);
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(*failure, reasons::kExists);
+  EXPECT_EQ(ReadBytes(folder + "/out.ini").size(), 16u);
+  EXPECT_FALSE(WriteWholeFile(folder + "/new.ini", kBytes, 3, IfExists::kKeep));
+  EXPECT_EQ(Listing(folder), (std::vector<std::string>{"new.ini", "out.ini"}));
+}
+
 #ifdef _WIN32
 TEST(OutputFileTest, ADeviceIsWrittenDirectly) { EXPECT_FALSE(WriteWholeFile("NUL", kBytes, 3)); }
 #else
@@ -69,6 +92,62 @@ INSTANTIATE_TEST_SUITE_P(Posix, OutputFileFailureTest,
 
 TEST(OutputFileTest, AFolderTheKernelRefusesIsReported) {
   EXPECT_TRUE(WriteWholeFile("/proc/diy2lvb-test.lvb", kBytes, 3));
+}
+
+TEST(OutputFileTest, AReplacedFileKeepsItsPermissions) {
+  const std::string folder = MakeTempFolder();
+  for (const mode_t mode : {0600, 0640, 0755, 0604}) {
+    WriteBytes(folder + "/out.lvb", "old");
+    chmod((folder + "/out.lvb").c_str(), mode);
+    EXPECT_FALSE(WriteWholeFile(folder + "/out.lvb", kBytes, 3));
+    struct stat info {};
+    stat((folder + "/out.lvb").c_str(), &info);
+    EXPECT_EQ(info.st_mode & 07777, mode) << std::oct << mode;
+    std::filesystem::remove(folder + "/out.lvb");
+  }
+}
+
+TEST(OutputFileTest, AReplacedFileKeepsItsOwnerWhereThatMayBeSet) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root may give a file to another owner";
+  const std::string folder = MakeTempFolder();
+  WriteBytes(folder + "/out.lvb", "old");
+  ASSERT_EQ(chown((folder + "/out.lvb").c_str(), 65534, 65534), 0);
+  chmod((folder + "/out.lvb").c_str(), 0640);
+  EXPECT_FALSE(WriteWholeFile(folder + "/out.lvb", kBytes, 3));
+  struct stat info {};
+  stat((folder + "/out.lvb").c_str(), &info);
+  EXPECT_EQ(info.st_uid, 65534u);
+  EXPECT_EQ(info.st_gid, 65534u);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+}
+
+// A link at the output is kept, and the file it names written or created.
+TEST(OutputFileTest, ASymbolicLinkIsWrittenThrough) {
+  const std::string folder = MakeTempFolder();
+  std::filesystem::create_directory(folder + "/levels");
+  WriteBytes(folder + "/levels/old.lvb", "old");
+  std::filesystem::create_symlink("levels/old.lvb", folder + "/to-old.lvb");
+  std::filesystem::create_symlink("to-old.lvb", folder + "/chain.lvb");
+  std::filesystem::create_symlink("levels/new.lvb", folder + "/dangling.lvb");
+  std::filesystem::create_symlink(folder + "/levels/absolute.lvb", folder + "/absolute.lvb");
+  for (const char* link : {"chain.lvb", "dangling.lvb", "absolute.lvb"}) {
+    EXPECT_FALSE(WriteWholeFile(folder + "/" + link, kBytes, 3)) << link;
+    EXPECT_TRUE(std::filesystem::is_symlink(folder + "/" + link)) << link;
+    EXPECT_EQ(ReadBytes(folder + "/" + link), std::vector<uint8_t>(kBytes, kBytes + 3)) << link;
+  }
+  EXPECT_EQ(Listing(folder + "/levels"), (std::vector<std::string>{"absolute.lvb", "new.lvb", "old.lvb"}));
+  EXPECT_EQ(*WriteWholeFile(folder + "/to-old.lvb", kBytes, 3, IfExists::kKeep), reasons::kExists);
+  EXPECT_EQ(*WriteWholeFile(folder + "/dangling.lvb", kBytes, 3, IfExists::kKeep), reasons::kExists);
+}
+
+TEST(OutputFileTest, ALinkThatLeadsNowhereIsAnErrorWithItsReason) {
+  const std::string folder = MakeTempFolder();
+  std::filesystem::create_symlink("b.lvb", folder + "/a.lvb");
+  std::filesystem::create_symlink("a.lvb", folder + "/b.lvb");
+  std::filesystem::create_symlink("nodir/x.lvb", folder + "/lost.lvb");
+  EXPECT_EQ(*WriteWholeFile(folder + "/a.lvb", kBytes, 3), reasons::kLinkLoop);
+  EXPECT_EQ(*WriteWholeFile(folder + "/lost.lvb", kBytes, 3), reasons::kNoFolder);
+  EXPECT_EQ(Listing(folder), (std::vector<std::string>{"a.lvb", "b.lvb", "lost.lvb"}));
 }
 
 TEST(OutputFileTest, ADeviceIsWrittenDirectly) {

@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include <iterator>
 #include <random>
 
 #include "platform/output_file.h"
@@ -22,6 +23,9 @@ std::string Reason(DWORD error) {
     case ERROR_DIRECTORY: return std::string(reasons::kNotAFolder);
     case ERROR_WRITE_PROTECT: return std::string(reasons::kReadOnly);
     case ERROR_FILENAME_EXCED_RANGE: return std::string(reasons::kNameTooLong);
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS: return std::string(reasons::kExists);
+    case ERROR_CANT_RESOLVE_FILENAME: return std::string(reasons::kLinkLoop);
     default: return std::string(reasons::kOther) + " (" + std::to_string(error) + ")";
   }
 }
@@ -37,17 +41,29 @@ DWORD WriteAll(HANDLE file, const uint8_t* data, size_t size) {
   return ERROR_SUCCESS;
 }
 
-std::wstring RandomSuffix() {
+// The temporary file's name: short and of one length, so that any name the
+// file system takes for the output works.
+std::wstring TemporaryName() {
   static std::mt19937_64 engine{std::random_device{}()};
   static constexpr wchar_t kAlphabet[] = L"abcdefghijklmnopqrstuvwxyz0123456789";
-  std::wstring s;
-  for (int i = 0; i < 12; ++i) s += kAlphabet[engine() % (sizeof kAlphabet / sizeof kAlphabet[0] - 1)];
-  return s;
+  std::wstring name = L".";
+  for (int i = 0; i < 10; ++i) name += kAlphabet[engine() % (std::size(kAlphabet) - 1)];
+  return name + L".tmp";
+}
+
+// Ctrl+C, Ctrl+Break or a closed console window removes the temporary file
+// before the process ends (the handler runs on a thread of its own).
+wchar_t cleanupPath[32768];
+volatile LONG cleanupArmed = 0;
+
+BOOL WINAPI RemoveTemporary(DWORD) {
+  if (InterlockedCompareExchange(&cleanupArmed, 0, 1) == 1) DeleteFileW(cleanupPath);
+  return FALSE;  // the usual handling ends the process
 }
 
 }  // namespace
 
-std::optional<std::string> WriteWholeFile(const std::string& path, const uint8_t* data, size_t size) {
+std::optional<std::string> WriteWholeFile(const std::string& path, const uint8_t* data, size_t size, IfExists ifExists) {
   if (path.empty()) return std::string(reasons::kEmptyPath);
   const std::wstring target = WidePath(path);
   const DWORD attributes = GetFileAttributesW(target.c_str());
@@ -66,27 +82,43 @@ std::optional<std::string> WriteWholeFile(const std::string& path, const uint8_t
     }
     CloseHandle(existing);
   }
+  if (attributes != INVALID_FILE_ATTRIBUTES) {
+    if (ifExists == IfExists::kKeep) return std::string(reasons::kExists);
+    // Refused as writing in place would be: a read-only file is kept.
+    if (attributes & FILE_ATTRIBUTE_READONLY) return std::string(reasons::kNoPermission);
+  }
 
   const size_t slash = target.find_last_of(L"\\/:");
   const std::wstring folder = slash == std::wstring::npos ? std::wstring() : target.substr(0, slash + 1);
-  const std::wstring name = slash == std::wstring::npos ? target : target.substr(slash + 1);
   std::wstring temporary;
   HANDLE file = INVALID_HANDLE_VALUE;
   for (int attempt = 0; attempt < 16 && file == INVALID_HANDLE_VALUE; ++attempt) {
-    temporary = folder + L"." + name + L"." + RandomSuffix() + L".tmp";
-    file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    temporary = folder + TemporaryName();
+    // Shared for deletion, so that the console handler can remove it while it is open.
+    file = CreateFileW(temporary.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                       nullptr);
     if (file == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) return Reason(GetLastError());
   }
   if (file == INVALID_HANDLE_VALUE) return Reason(ERROR_FILE_EXISTS);
+  const bool handled = temporary.size() < std::size(cleanupPath);
+  if (handled) {
+    temporary.copy(cleanupPath, temporary.size());
+    cleanupPath[temporary.size()] = 0;
+    InterlockedExchange(&cleanupArmed, 1);
+    SetConsoleCtrlHandler(RemoveTemporary, TRUE);
+  }
 
   DWORD error = WriteAll(file, data, size);
   if (error == ERROR_SUCCESS && !FlushFileBuffers(file)) error = GetLastError();
   if (!CloseHandle(file) && error == ERROR_SUCCESS) error = GetLastError();
-  if (error == ERROR_SUCCESS &&
-      !MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+  const DWORD replace = ifExists == IfExists::kReplace ? MOVEFILE_REPLACE_EXISTING : 0;
+  if (error == ERROR_SUCCESS && !MoveFileExW(temporary.c_str(), target.c_str(), replace | MOVEFILE_WRITE_THROUGH))
     error = GetLastError();
+  // Once disarmed here, the handler no longer touches the name.
+  const bool stillNamed = !handled || InterlockedCompareExchange(&cleanupArmed, 0, 1) == 1;
+  if (handled) SetConsoleCtrlHandler(RemoveTemporary, FALSE);
   if (error != ERROR_SUCCESS) {
-    DeleteFileW(temporary.c_str());
+    if (stillNamed) DeleteFileW(temporary.c_str());
     return Reason(error);
   }
   return std::nullopt;

@@ -19,5 +19,8 @@ inline constexpr std::string_view kNotAFolder =
 inline constexpr std::string_view kReadOnly =
     "\xCE\xC4\xBC\xFE\xCF\xB5\xCD\xB3\xCA\xC7\xD6\xBB\xB6\xC1\xB5\xC4";  // 文件系统是只读的
 inline constexpr std::string_view kNameTooLong = "\xC2\xB7\xBE\xB6\xB9\xFD\xB3\xA4";  // 路径过长
+inline constexpr std::string_view kExists = "\xCE\xC4\xBC\xFE\xD2\xD1\xB4\xE6\xD4\xDA";  // 文件已存在
+inline constexpr std::string_view kLinkLoop =
+    "\xB7\xFB\xBA\xC5\xC1\xB4\xBD\xD3\xD0\xCE\xB3\xC9\xC1\xCB\xD1\xAD\xBB\xB7";  // 符号链接形成了循环
 inline constexpr std::string_view kOther = "\xCF\xB5\xCD\xB3\xB4\xED\xCE\xF3";  // 系统错误
 }  // namespace reasons

@@ -62,6 +62,55 @@ TEST_F(FaultInjectionTest, AFolderWithoutWritePermissionKeepsTheOldFile) {
   EXPECT_EQ(Files(locked), std::vector<std::string>{"out.lvb"});
 }
 
+// The file itself lacks the write bit for this user: replacing it through the
+// writable folder would undo that, so it is refused as writing in place would be.
+TEST_F(FaultInjectionTest, AFileTheUserMayNotWriteIsKept) {
+  if (geteuid() != 0 || access("/usr/bin/setpriv", X_OK) != 0)
+    GTEST_SKIP() << "needs root and setpriv to run the tool as an unprivileged user";
+  chmod(folder.c_str(), 0777);
+  WriteBytes(folder + "/out.lvb", kOld);
+  chmod((folder + "/out.lvb").c_str(), 0444);
+  const ProcessResult r = RunProcess({"/usr/bin/setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups",
+                                      DIY2LVB_EXE},
+                                     "large.ini\nout.lvb\n", folder, {"LC_ALL=C.UTF-8"});
+  EXPECT_EQ(r.output, kPrompts + "无法写入“out.lvb”：没有写入权限\n请按任意键继续. . .\n");
+  const auto kept = ReadBytes(folder + "/out.lvb");
+  EXPECT_EQ(std::string(kept.begin(), kept.end()), kOld);
+  EXPECT_EQ(Files(folder), (std::vector<std::string>{"large.ini", "out.lvb"}));
+}
+
+// A run ended by a signal in the middle of writing (injected at the fsync)
+// leaves the old file and nothing beside it: with an unnamed temporary file,
+// and with a named one where /proc is missing and the file cannot be named later.
+TEST_F(FaultInjectionTest, ASignalDuringTheWriteLeavesNoTemporaryFile) {
+  if (geteuid() != 0 || access("/usr/bin/strace", X_OK) != 0 || access("/usr/bin/unshare", X_OK) != 0)
+    GTEST_SKIP() << "needs root, strace and unshare";
+  if (RunProcess({"/usr/bin/strace", "-o", "/dev/null", "/bin/true"}, "", folder).exitCode != 0)
+    GTEST_SKIP() << "strace may not trace here";
+  // A container may refuse a mount namespace: then only the usual way is tried.
+  const bool procCanBeHidden =
+      RunProcess({"/usr/bin/unshare", "-m", "/bin/sh", "-c", "mount -t tmpfs none /proc"}, "", folder).exitCode == 0;
+  for (const char* signal : {"INT", "TERM", "HUP"}) {
+    for (const bool withoutProc : {false, true}) {
+      if (withoutProc && !procCanBeHidden) continue;
+      WriteBytes(folder + "/out.lvb", kOld);
+      std::vector<std::string> argv = {"/usr/bin/strace", "-f", "-o", "/dev/null", "-e", "trace=fsync",
+                                       "-e", std::string("inject=fsync:signal=") + signal};
+      if (withoutProc) {
+        for (const char* a : {"/usr/bin/unshare", "-m", "/bin/sh", "-c", "mount -t tmpfs none /proc && exec \"$0\""})
+          argv.push_back(a);
+      }
+      argv.push_back(DIY2LVB_EXE);
+      const ProcessResult r = RunProcess(argv, "large.ini\nout.lvb\n", folder, {"LC_ALL=C.UTF-8"});
+      const std::string name = std::string(signal) + (withoutProc ? " without /proc" : "");
+      EXPECT_EQ(r.exitCode, -1) << name << ": the signal did not end the run";
+      const auto kept = ReadBytes(folder + "/out.lvb");
+      EXPECT_EQ(std::string(kept.begin(), kept.end()), kOld) << name;
+      EXPECT_EQ(Files(folder), (std::vector<std::string>{"large.ini", "out.lvb"})) << name;
+    }
+  }
+}
+
 TEST_F(FaultInjectionTest, APathTheKernelRefusesIsReported) {
   const ProcessResult r = RunProcess({DIY2LVB_EXE}, "large.ini\n/proc/self/out.lvb\n", folder, {"LC_ALL=C.UTF-8"});
   EXPECT_EQ(r.exitCode, 0);

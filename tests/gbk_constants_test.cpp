@@ -78,6 +78,8 @@ INSTANTIATE_TEST_SUITE_P(
                     Constant{reasons::kNotAFolder, u"路径中有一级不是文件夹", ""},
                     Constant{reasons::kReadOnly, u"文件系统是只读的", ""},
                     Constant{reasons::kNameTooLong, u"路径过长", ""},
+                    Constant{reasons::kExists, u"文件已存在", ""},
+                    Constant{reasons::kLinkLoop, u"符号链接形成了循环", ""},
                     Constant{reasons::kOther, u"系统错误", ""}));
 
 INSTANTIATE_TEST_SUITE_P(
