@@ -13,6 +13,7 @@
 #include "description/format_rules.h"
 #include "description/keys.h"
 #include "description/name_tables.h"
+#include "lvbtool/names.h"
 #include "text/cp936.h"
 #include "text/unicode.h"
 
@@ -69,24 +70,22 @@ bool KeyList(std::string_view section, std::string& out) {
 // The text of one part, or false for a part this program does not know.
 bool Generate(std::string_view what, std::string& out) {
   if (what.starts_with("keys ")) return KeyList(what.substr(5), out);
-  if (what == "names scenes") {
-    out = NameList(SceneNames);
-  } else if (what == "names difficulties") {
-    out = NameList(DifficultyNames);
-  } else if (what == "names zombies") {
-    out = NameList(ZombieNames);
-  } else if (what == "names plants") {
-    out = NameList(PlantNames);
-  } else {
-    return false;
+  if (what.starts_with("names ")) {
+    // The kinds of `lvbtool names`, by the words it takes.
+    for (const NameKind& kind : NameKinds()) {
+      if (what.substr(6) != kind.word) continue;
+      out = NameList(*kind.table);
+      return true;
+    }
   }
-  return true;
+  return false;
 }
 
-// Every part the guide must hold: a name list for each table, a key list for
-// each section.
+// Every part the guide must hold: a name list for each kind of `lvbtool
+// names`, a key list for each section.
 std::vector<std::string> RequiredParts() {
-  std::vector<std::string> parts = {"names scenes", "names difficulties", "names zombies", "names plants"};
+  std::vector<std::string> parts;
+  for (const NameKind& kind : NameKinds()) parts.push_back("names " + std::string(kind.word));
   for (const SectionRule& rule : SectionRules()) parts.push_back("keys " + Utf8(rule.name));
   return parts;
 }
