@@ -36,19 +36,44 @@ constexpr RecordField Field(std::string_view name, uint8_t (CardInfoRecord::*mar
 
 using K = KeyKind;
 
+// The families of keys, each family's reading written once.
+constexpr KeyRule Text(std::string_view key, std::string_view failure, RecordField field, std::u16string_view help,
+                       bool lineBreaks = false) {
+  return {.section = keys::kFileInformation, .key = key, .kind = K::kText, .failure = failure,
+          .lineBreaks = lineBreaks, .field = field, .help = help};
+}
+// 是 turns it on (1); anything else, 否 included, leaves it off.
+constexpr KeyRule YesSwitch(std::string_view key, RecordField field, std::u16string_view help) {
+  return {.section = keys::kBasicInformation, .key = key, .kind = K::kYesSwitch, .word = keys::kYes, .whenWord = 1,
+          .otherWord = keys::kNo, .field = field, .help = help};
+}
+// 否 stores 0; anything else, 是 included, stores 1.
+constexpr KeyRule NoSwitch(std::string_view key, RecordField field, std::u16string_view help) {
+  return {.section = keys::kCardInformation, .key = key, .kind = K::kNoSwitch, .word = keys::kNo, .whenWord = 0,
+          .otherWord = keys::kYes, .field = field, .help = help};
+}
+// An amount stored as read: no limit, though a negative one means nothing.
+constexpr KeyRule Amount(std::string_view section, std::string_view key, int32_t absent, RecordField field,
+                         std::u16string_view help) {
+  return {.section = section, .key = key, .kind = K::kInteger, .absent = absent, .least = 0, .field = field,
+          .help = help};
+}
+// A plant list that marks each plant until its first item that is none.
+constexpr KeyRule MarkList(std::string_view key, uint8_t absent, uint8_t mark, RecordField field,
+                           std::u16string_view help) {
+  return {.section = keys::kCardInformation, .key = key, .kind = K::kMarkList, .absent = absent, .mark = mark,
+          .names = &PlantNames, .field = field, .help = help};
+}
+
 // In the order a compile reads them, one step after another; the readers
 // walk these rows, so this order is the reading order.
 constexpr KeyRule kKeys[] = {
-    {.section = keys::kFileInformation, .key = keys::kLevelName, .kind = K::kText,
-     .failure = messages::kNoLevelName, .field = FIELD(FileInformation, levelName),
-     .help = u"关卡的名字。必须填写；最长 20479 字节，更长的部分被截掉。"},
-    {.section = keys::kFileInformation, .key = keys::kAuthor, .kind = K::kText,
-     .failure = messages::kNoAuthor, .field = FIELD(FileInformation, author),
-     .help = u"作者的名字。必须填写；最长 20479 字节，更长的部分被截掉。"},
-    {.section = keys::kFileInformation, .key = keys::kDescription, .kind = K::kText,
-     .failure = messages::kNoDescription, .lineBreaks = true,
-     .field = FIELD(FileInformation, description),
-     .help = u"关卡简介。必须填写；“<br/>”表示换行；最长 20479 字节，更长的部分被截掉。"},
+    Text(keys::kLevelName, messages::kNoLevelName, FIELD(FileInformation, levelName),
+         u"关卡的名字。必须填写；最长 20479 字节，更长的部分被截掉。"),
+    Text(keys::kAuthor, messages::kNoAuthor, FIELD(FileInformation, author),
+         u"作者的名字。必须填写；最长 20479 字节，更长的部分被截掉。"),
+    Text(keys::kDescription, messages::kNoDescription, FIELD(FileInformation, description),
+         u"关卡简介。必须填写；“<br/>”表示换行；最长 20479 字节，更长的部分被截掉。", true),
 
     {.section = keys::kBasicInformation, .key = keys::kScene, .kind = K::kSceneName, .names = &SceneNames,
      .failure = messages::kUnknownScene, .field = FIELD(BasicInfoRecord, sceneId),
@@ -59,34 +84,30 @@ constexpr KeyRule kKeys[] = {
     {.section = keys::kBasicInformation, .key = keys::kRoute, .kind = K::kRouteWord, .word = keys::kGuidedRoute,
      .whenWord = 0, .field = FIELD(BasicInfoRecord, selectedRoute),
      .help = u"所选路线。写“导向蓟线”记为 0；不写或写别的都记为 1。"},
-    {.section = keys::kBasicInformation, .key = keys::kSlotVoid, .kind = K::kYesSwitch, .word = keys::kYes,
-     .whenWord = 1, .otherWord = keys::kNo, .field = FIELD(BasicInfoRecord, slotVoid),
-     .help = u"卡槽虚无开关。只有写“是”才打开（1）；不写、写“否”或别的都是关闭（0）。"},
-    {.section = keys::kBasicInformation, .key = keys::kCartVoid, .kind = K::kYesSwitch, .word = keys::kYes,
-     .whenWord = 1, .otherWord = keys::kNo, .field = FIELD(BasicInfoRecord, cartVoid),
-     .help = u"推车虚无开关。只有写“是”才打开（1）；不写、写“否”或别的都是关闭（0）。"},
-    {.section = keys::kBasicInformation, .key = keys::kSunVoid, .kind = K::kYesSwitch, .word = keys::kYes,
-     .whenWord = 1, .otherWord = keys::kNo, .field = FIELD(BasicInfoRecord, sunVoid),
-     .help = u"阳光虚无开关。只有写“是”才打开（1）；不写、写“否”或别的都是关闭（0）。"},
-    {.section = keys::kBasicInformation, .key = keys::kBonusVoid, .kind = K::kYesSwitch, .word = keys::kYes,
-     .whenWord = 1, .otherWord = keys::kNo, .field = FIELD(BasicInfoRecord, bonusVoid),
-     .help = u"加点虚无开关。只有写“是”才打开（1）；不写、写“否”或别的都是关闭（0）。"},
+    YesSwitch(keys::kSlotVoid, FIELD(BasicInfoRecord, slotVoid),
+              u"卡槽虚无开关。只有写“是”才打开（1）；不写、写“否”或别的都是关闭（0）。"),
+    YesSwitch(keys::kCartVoid, FIELD(BasicInfoRecord, cartVoid),
+              u"推车虚无开关。只有写“是”才打开（1）；不写、写“否”或别的都是关闭（0）。"),
+    YesSwitch(keys::kSunVoid, FIELD(BasicInfoRecord, sunVoid),
+              u"阳光虚无开关。只有写“是”才打开（1）；不写、写“否”或别的都是关闭（0）。"),
+    YesSwitch(keys::kBonusVoid, FIELD(BasicInfoRecord, bonusVoid),
+              u"加点虚无开关。只有写“是”才打开（1）；不写、写“否”或别的都是关闭（0）。"),
     {.section = keys::kWaveInformation, .key = keys::kWaveCount, .kind = K::kInteger, .absent = 0, .least = 0,
      .most = kMaxWaveCount, .failure = messages::kTooManyWaves, .field = FIELD(BasicInfoRecord, waveCount),
      .help = u"关卡的总波数：读取第 1 波到这一波的僵尸。整数，默认 0（没有波）；大于 9999 时编译失败。",
      .whenAbsent = u"没有写“关卡总波数”，读作 0：这个关卡没有僵尸"},
-    {.section = keys::kBasicInformation, .key = keys::kSlotBonus, .kind = K::kInteger, .absent = 0, .least = 0,
-     .field = FIELD(BasicInfoRecord, slotBonus), .help = u"卡槽加点，整数，默认 0，照写入记录。"},
-    {.section = keys::kBasicInformation, .key = keys::kSunBonus, .kind = K::kInteger, .absent = 0, .least = 0,
-     .field = FIELD(BasicInfoRecord, sunBonus), .help = u"阳光加点，整数，默认 0，照写入记录。"},
-    {.section = keys::kBasicInformation, .key = keys::kCartBonus, .kind = K::kInteger, .absent = 0, .least = 0,
-     .field = FIELD(BasicInfoRecord, cartBonus), .help = u"推车加点，整数，默认 0，照写入记录。"},
-    {.section = keys::kBasicInformation, .key = keys::kPassiveBonus, .kind = K::kInteger, .absent = 0,
-     .least = 0, .field = FIELD(BasicInfoRecord, passiveBonus), .help = u"被动加点，整数，默认 0，照写入记录。"},
-    {.section = keys::kBasicInformation, .key = keys::kActiveBonus, .kind = K::kInteger, .absent = 0,
-     .least = 0, .field = FIELD(BasicInfoRecord, activeBonus), .help = u"主动加点，整数，默认 0，照写入记录。"},
-    {.section = keys::kBasicInformation, .key = keys::kStartingSun, .kind = K::kInteger, .absent = 0,
-     .least = 0, .field = FIELD(BasicInfoRecord, startingSun), .help = u"开局时的阳光，整数，默认 0，照写入记录。"},
+    Amount(keys::kBasicInformation, keys::kSlotBonus, 0, FIELD(BasicInfoRecord, slotBonus),
+           u"卡槽加点，整数，默认 0，照写入记录。"),
+    Amount(keys::kBasicInformation, keys::kSunBonus, 0, FIELD(BasicInfoRecord, sunBonus),
+           u"阳光加点，整数，默认 0，照写入记录。"),
+    Amount(keys::kBasicInformation, keys::kCartBonus, 0, FIELD(BasicInfoRecord, cartBonus),
+           u"推车加点，整数，默认 0，照写入记录。"),
+    Amount(keys::kBasicInformation, keys::kPassiveBonus, 0, FIELD(BasicInfoRecord, passiveBonus),
+           u"被动加点，整数，默认 0，照写入记录。"),
+    Amount(keys::kBasicInformation, keys::kActiveBonus, 0, FIELD(BasicInfoRecord, activeBonus),
+           u"主动加点，整数，默认 0，照写入记录。"),
+    Amount(keys::kBasicInformation, keys::kStartingSun, 0, FIELD(BasicInfoRecord, startingSun),
+           u"开局时的阳光，整数，默认 0，照写入记录。"),
 
     {.section = keys::kWaveInformation, .key = keys::kTypeSuffix, .kind = K::kWaveZombieType,
      .names = &ZombieNames, .failure = messages::kUnknownZombie, .field = FIELD(WaveEntry, zombieId),
@@ -96,27 +117,22 @@ constexpr KeyRule kKeys[] = {
      .least = -1, .field = FIELD(WaveEntry, row),
      .help = u"第 w 波第 n 个僵尸所在的行，整数；不写记为 -1。没有类型的僵尸，行数不会被读取。"},
 
-    {.section = keys::kCardInformation, .key = keys::kSlotCount, .kind = K::kInteger, .absent = 4, .least = 0,
-     .field = FIELD(CardInfoRecord, slotCount), .help = u"卡槽的数量，整数，默认 4，照写入记录。"},
-    {.section = keys::kCardInformation, .key = keys::kNoCardSelection, .kind = K::kNoSwitch, .word = keys::kNo,
-     .whenWord = 0, .otherWord = keys::kYes, .field = FIELD(CardInfoRecord, noCardSelection),
-     .help = u"不启用选卡。只有写“否”才记为 0（启用选卡）；不写、写“是”或别的都记为 1。"},
-    {.section = keys::kCardInformation, .key = keys::kNoZombiePreview, .kind = K::kNoSwitch, .word = keys::kNo,
-     .whenWord = 0, .otherWord = keys::kYes, .field = FIELD(CardInfoRecord, noZombiePreview),
-     .help = u"不预览僵尸。只有写“否”才记为 0（预览僵尸）；不写、写“是”或别的都记为 1。"},
+    Amount(keys::kCardInformation, keys::kSlotCount, 4, FIELD(CardInfoRecord, slotCount),
+           u"卡槽的数量，整数，默认 4，照写入记录。"),
+    NoSwitch(keys::kNoCardSelection, FIELD(CardInfoRecord, noCardSelection),
+             u"不启用选卡。只有写“否”才记为 0（启用选卡）；不写、写“是”或别的都记为 1。"),
+    NoSwitch(keys::kNoZombiePreview, FIELD(CardInfoRecord, noZombiePreview),
+             u"不预览僵尸。只有写“否”才记为 0（预览僵尸）；不写、写“是”或别的都记为 1。"),
     {.section = keys::kCardInformation, .key = keys::kSlotCards, .kind = K::kSlotList, .absent = -1,
      .names = &PlantNames, .field = FIELD(CardInfoRecord, slotCards),
      .help = u"开局放进卡槽的卡片：植物名用英文逗号 , 隔开，依次放进卡槽 1 到 8；空项或不认识的名字让那个卡槽空着，"
              u"第 9 项起被忽略。默认全空。"},
-    {.section = keys::kCardInformation, .key = keys::kBannedCards, .kind = K::kMarkList, .absent = 1, .mark = 0,
-     .names = &PlantNames, .field = FIELD(CardInfoRecord, allowedCards),
-     .help = u"禁用的卡片：植物名用英文逗号 , 隔开；列表在第一个不是植物名的项处结束。默认不禁用。"},
-    {.section = keys::kCardInformation, .key = keys::kNotOwnedCards, .kind = K::kMarkList, .absent = 1, .mark = 0,
-     .names = &PlantNames, .field = FIELD(CardInfoRecord, ownedCards),
-     .help = u"未拥有的卡片：植物名用英文逗号 , 隔开；列表在第一个不是植物名的项处结束。默认全部拥有。"},
-    {.section = keys::kCardInformation, .key = keys::kForcedCards, .kind = K::kMarkList, .absent = 0, .mark = 1,
-     .names = &PlantNames, .field = FIELD(CardInfoRecord, forcedCards),
-     .help = u"必须携带的卡片：植物名用英文逗号 , 隔开；列表在第一个不是植物名的项处结束。默认不强制。"},
+    MarkList(keys::kBannedCards, 1, 0, FIELD(CardInfoRecord, allowedCards),
+             u"禁用的卡片：植物名用英文逗号 , 隔开；列表在第一个不是植物名的项处结束。默认不禁用。"),
+    MarkList(keys::kNotOwnedCards, 1, 0, FIELD(CardInfoRecord, ownedCards),
+             u"未拥有的卡片：植物名用英文逗号 , 隔开；列表在第一个不是植物名的项处结束。默认全部拥有。"),
+    MarkList(keys::kForcedCards, 0, 1, FIELD(CardInfoRecord, forcedCards),
+             u"必须携带的卡片：植物名用英文逗号 , 隔开；列表在第一个不是植物名的项处结束。默认不强制。"),
 };
 
 #undef FIELD
