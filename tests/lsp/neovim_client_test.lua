@@ -1,6 +1,7 @@
 -- A real client: headless Neovim with editors/nvim/lvbtool.lua opens the demo
 -- description (GBK), and sees lint's findings on the right characters, a
--- completion after 第1波僵尸1类型= and a hover, through its own UTF-16 columns.
+-- completion after 第1波僵尸1类型=, a hover and a quick fix, through its own
+-- UTF-16 columns.
 local lvbtool, source = os.getenv('LVBTOOL'), os.getenv('SOURCE_DIR')
 
 local function check(ok, what)
@@ -23,7 +24,7 @@ local function run()
   check(d.lnum == 37 and d.end_lnum == 37, 'diagnostic on line ' .. d.lnum + 1)
   -- Columns are bytes of the buffer's UTF-8 here; the server sent UTF-16.
   local marked = lines[38]:sub(d.col + 1, d.end_col)
-  check(marked == '第4波僵尸5类型=女巫僵尸' or marked == '第4波僵尸5类型', 'diagnostic marks "' .. marked .. '"')
+  check(marked == '第4波僵尸5类型=女巫僵尸', 'diagnostic marks "' .. marked .. '"')
   check(d.message:find('第 4 波第 5 个僵尸排在空缺', 1, true), 'message ' .. d.message)
 
   -- The cursor after '=' is byte 21, UTF-16 column 9.
@@ -44,11 +45,33 @@ local function run()
   for _, answer in pairs(answers or {}) do hover = answer.result end
   check(hover and hover.contents.value:find('普通僵尸：僵尸，id 0', 1, true), 'hover ' .. vim.inspect(hover))
   check(hover.range.start.character == 9 and hover.range['end'].character == 13, 'hover range ' .. vim.inspect(hover.range))
+
+  -- A typo typed in: its diagnostic marks the name alone, and the quick fix
+  -- puts the nearest known name in its place.
+  vim.api.nvim_buf_set_lines(buf, 22, 23, false, { '第1波僵尸1类型=普通疆尸' })
+  local typo
+  check(vim.wait(10000, function()
+    for _, x in ipairs(vim.diagnostic.get(buf)) do
+      if x.lnum == 22 then typo = x end
+    end
+    return typo ~= nil
+  end, 20), 'no diagnostic for the typo')
+  check(vim.api.nvim_buf_get_lines(buf, 22, 23, false)[1]:sub(typo.col + 1, typo.end_col) == '普通疆尸',
+    'the typo\'s diagnostic marks bytes ' .. typo.col .. '-' .. typo.end_col)
+  local range = { start = { line = 22, character = 0 }, ['end'] = { line = 22, character = 0 } }
+  answers = vim.lsp.buf_request_sync(buf, 'textDocument/codeAction',
+    { textDocument = { uri = vim.uri_from_bufnr(buf) }, range = range, context = { diagnostics = {} } }, 10000)
+  local fix
+  for _, answer in pairs(answers or {}) do fix = (answer.result or {})[1] end
+  check(fix and fix.title == '改成“普通僵尸”', 'quick fix ' .. vim.inspect(fix))
+  vim.lsp.util.apply_workspace_edit(fix.edit, 'utf-16')
+  local fixed = vim.api.nvim_buf_get_lines(buf, 22, 23, false)[1]
+  check(fixed == '第1波僵尸1类型=普通僵尸', 'after the fix: ' .. fixed)
 end
 
 local ok, failure = pcall(run)
 if ok then
-  io.stdout:write('neovim client: diagnostics, completion and hover as expected\n')
+  io.stdout:write('neovim client: diagnostics, completion, hover and quick fix as expected\n')
   vim.cmd('qall!')
 else
   io.stderr:write('FAIL: ' .. tostring(failure) .. '\n')
