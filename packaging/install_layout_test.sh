@@ -10,7 +10,7 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 
 expected=$( {
   printf '%s\n' bin/diy2lvb bin/lvbtool \
-    share/man/man1/diy2lvb.1 share/man/man1/lvbtool.1 \
+    share/man/man1/diy2lvb.1.gz share/man/man1/lvbtool.1.gz \
     share/bash-completion/completions/lvbtool \
     share/doc/diy2lvb/README.md share/doc/diy2lvb/docs/lvbtool.md share/doc/diy2lvb/docs/guide.zh.md
   (cd "$source/examples" && find . -type f | sed 's|^\./|share/doc/diy2lvb/examples/|')

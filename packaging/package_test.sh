@@ -47,7 +47,7 @@ else
 
   expected=$( {
     printf '%s\n' usr/bin/diy2lvb usr/bin/lvbtool \
-      usr/share/man/man1/diy2lvb.1 usr/share/man/man1/lvbtool.1 \
+      usr/share/man/man1/diy2lvb.1.gz usr/share/man/man1/lvbtool.1.gz \
       usr/share/bash-completion/completions/lvbtool \
       usr/share/doc/diy2lvb/README.md usr/share/doc/diy2lvb/docs/lvbtool.md usr/share/doc/diy2lvb/docs/guide.zh.md
     sed 's|^|usr/share/doc/diy2lvb/examples/|' <<< "$examples"
@@ -62,7 +62,8 @@ else
     "$root/usr/bin/lvbtool" compile "$root/usr/share/doc/diy2lvb/examples/demo.ini" -o "$work/deb-demo.lvb" --timestamp "$stamp" &&
       cmp -s "$demo" "$work/deb-demo.lvb" || fail "the packaged lvbtool compiles demo.ini to other bytes"
     for page in diy2lvb lvbtool; do
-      grep -q "^\.TH .* \"diy2lvb $version\"" "$root/usr/share/man/man1/$page.1" || fail "$page.1 does not name version $version"
+      zcat "$root/usr/share/man/man1/$page.1.gz" | grep -q "^\.TH .* \"diy2lvb $version\"" ||
+        fail "$page.1 does not name version $version"
     done
   fi
 fi
