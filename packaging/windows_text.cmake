@@ -4,6 +4,8 @@
 # cmake -DIN=guide.md -DOUT=guide.txt -P windows_text.cmake
 file(READ "${IN}" text)
 string(REGEX REPLACE "<!-- (generated: [^\n]*|end generated) -->\n" "" text "${text}")
+# Bold marks only clutter plain text; the backticks stay, they set off what to type.
+string(REPLACE "**" "" text "${text}")
 string(REPLACE "\r\n" "\n" text "${text}")
 string(REPLACE "\n" "\r\n" text "${text}")
 string(ASCII 239 187 191 bom)
