@@ -202,3 +202,19 @@ std::optional<WaveKeyParts> ParseWaveZombieKey(std::string_view key) {
     if (rest == rule.key) return WaveKeyParts{*wave, *zombie, &rule};
   return std::nullopt;
 }
+
+std::optional<KeyAt> FindKeyAt(std::string_view section, std::string_view key) {
+  // Wave keys first: most keys of a large level are.
+  if (const auto wave = ParseWaveZombieKey(key); wave && FoldedEqual(wave->rule->section, section))
+    return KeyAt{wave->rule, wave};
+  if (const KeyRule* rule = FindKeyRule(section, key)) return KeyAt{rule, std::nullopt};
+  return std::nullopt;
+}
+
+std::vector<const KeyRule*> FixedKeysOf(const SectionRule& section) {
+  std::vector<const KeyRule*> out;
+  for (const KeyRule& rule : kKeys)
+    if (rule.section == section.name && rule.kind != KeyKind::kWaveZombieType && rule.kind != KeyKind::kWaveZombieRow)
+      out.push_back(&rule);
+  return out;
+}

@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "description/description_file.h"
 #include "description/keys.h"
@@ -102,6 +103,18 @@ struct WaveKeyParts {
 // A key that WaveZombieKey and a suffix build, taken apart; numbers of any
 // length, nullopt for anything else (a leading zero, a sign, another suffix).
 std::optional<WaveKeyParts> ParseWaveZombieKey(std::string_view key);
+
+// A key as a line writes it, with the rule a read of it goes by.
+struct KeyAt {
+  const KeyRule* rule;
+  std::optional<WaveKeyParts> wave;  // for the keys of one wave's zombie
+};
+// The rule of `key` (GBK) in `section` (GBK): a fixed key (ASCII letters in
+// any case) or a wave key of its section; nullopt for a key no read asks for.
+std::optional<KeyAt> FindKeyAt(std::string_view section, std::string_view key);
+
+// The fixed keys of a section (no wave keys), in reading order.
+std::vector<const KeyRule*> FixedKeysOf(const SectionRule& section);
 
 // Plant names at ASCII commas: calls `item(index, text)` for each item, in
 // order, until it returns false.

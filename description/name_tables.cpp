@@ -57,6 +57,13 @@ std::string_view CanonicalName(const NameTable& table, int32_t id) {
   return {};
 }
 
+std::u16string_view KindOfNames(const NameTable& table) {
+  if (&table == &SceneNames) return u"背景";
+  if (&table == &DifficultyNames) return u"难度";
+  if (&table == &ZombieNames) return u"僵尸";
+  return u"植物";
+}
+
 const NameTable SceneNames{
     {"\xC7\xB1\xD2\xE2\xCA\xB6\xB3\xA1\xBE\xB0", 0},  // 潜意识场景
     {"\xC2\xDF\xBC\xAD\xB3\xA1\xBE\xB0", 1},          // 逻辑场景

@@ -32,6 +32,9 @@ int32_t LookupId(const NameTable& table, std::string_view name);
 // The first name listed for `id`, or an empty view.
 std::string_view CanonicalName(const NameTable& table, int32_t id);
 
+// What a table's names name, for people: 背景, 难度, 僵尸 or 植物.
+std::u16string_view KindOfNames(const NameTable& table);
+
 extern const NameTable SceneNames;
 extern const NameTable DifficultyNames;
 extern const NameTable ZombieNames;

@@ -283,14 +283,13 @@ class Linter : public ReadRecorder {
         Add(at.line, LintTarget::kKey, u"键" + Quote(at.key) + u"已经出现过；只有第一次的值有效");
         return;
       }
-      // Most entries of a large level are wave keys: those are taken apart first.
-      std::optional<WaveKeyParts> wave = ParseWaveZombieKey(at.key);
-      if (wave && wave->rule->section != section->name) wave.reset();
-      const KeyRule* rule = wave ? wave->rule : FindKeyRule(section->name, at.key);
-      if (!rule) {
+      const std::optional<KeyAt> key = FindKeyAt(section->name, at.key);
+      if (!key) {
         UnknownKey(*section, at);
         return;
       }
+      const KeyRule* rule = key->rule;
+      const std::optional<WaveKeyParts>& wave = key->wave;
       if (wave) {
         const int64_t w = wave->wave, n = wave->zombie;
         if (!WaveRead(w)) {
@@ -377,9 +376,7 @@ class Linter : public ReadRecorder {
 
   void UnknownKey(const SectionRule& section, const DescriptionFile::EntryAt& at) {
     std::vector<std::string_view> keys;
-    for (const KeyRule& rule : KeyRules())
-      if (rule.section == section.name && rule.kind != KeyKind::kWaveZombieType && rule.kind != KeyKind::kWaveZombieRow)
-        keys.push_back(rule.key);
+    for (const KeyRule* rule : FixedKeysOf(section)) keys.push_back(rule->key);
     std::u16string suggestion;
     if (const auto twin = Utf8Twin(at.key, keys)) {
       Add(at.line, LintTarget::kKey, u"键" + Quote(*twin) + u"是按 UTF-8 写的；文件按 GBK 读取，所以这个键不会被找到")

@@ -45,8 +45,9 @@ const std::vector<NameKind>& NameKinds() {
     const NameTable* difficulty = RuleOfKind(KeyKind::kDifficultyName).names;
     const NameTable* zombie = RuleOfKind(KeyKind::kWaveZombieType).names;
     const NameTable* plant = RuleOfKind(KeyKind::kSlotList).names;
-    static const std::u16string titles[] = {Title(u"背景", *scene), Title(u"难度（区分大小写）", *difficulty),
-                                            Title(u"僵尸", *zombie), Title(u"植物", *plant)};
+    static const std::u16string titles[] = {
+        Title(KindOfNames(*scene), *scene), Title(std::u16string(KindOfNames(*difficulty)) + u"（区分大小写）", *difficulty),
+        Title(KindOfNames(*zombie), *zombie), Title(KindOfNames(*plant), *plant)};
     return std::vector<NameKind>{{"scenes", titles[0], scene},
                                  {"difficulties", titles[1], difficulty},
                                  {"zombies", titles[2], zombie},

@@ -64,7 +64,7 @@ void Names(Context& c, const KeyAt& key, size_t cursor) {
       if (item.Holds(cursor)) replace = item;
   }
   if (const NameTable* table = key.rule->names) {
-    const std::u16string kind(NameKind(*table));
+    const std::u16string kind(KindOfNames(*table));
     for (const NameRow& row : table->Rows()) {
       const std::string_view canonical = CanonicalName(*table, row.id);
       const std::u16string id = u"id " + DecimalText(row.id);

@@ -24,10 +24,10 @@ std::u16string NameFacts(const NameTable& table, std::u16string_view kind, std::
 }
 
 std::u16string ValueFacts(const std::optional<KeyAt>& key, std::string_view value) {
-  if (key) return key->rule->names ? NameFacts(*key->rule->names, NameKind(*key->rule->names), value) : u"";
+  if (key) return key->rule->names ? NameFacts(*key->rule->names, KindOfNames(*key->rule->names), value) : u"";
   // Under a key the server does not know, any table may be meant.
   for (const NameTable* table : {&ZombieNames, &PlantNames, &SceneNames, &DifficultyNames})
-    if (auto text = NameFacts(*table, NameKind(*table), value); !text.empty()) return text;
+    if (auto text = NameFacts(*table, KindOfNames(*table), value); !text.empty()) return text;
   return u"";
 }
 
