@@ -57,8 +57,8 @@ fuzz:
 bench:
 	cmake --preset bench
 	cmake --build --preset bench -j $(JOBS)
-	build/bench/bench/whole_run_bench
-	build/bench/bench/parse_compile_bench
+	build/bench/whole_run_bench
+	build/bench/parse_compile_bench
 
 # diy2lvb.exe for Windows (mingw-w64) into dist/; windows-test runs its unit
 # tests under Wine.

@@ -1,11 +1,99 @@
-// In-process parse and compile of generated descriptions, with the fit of
-// their growth (Google Benchmark).
+// A compile in process, step by step (Google Benchmark): reading the file,
+// building the index, the section readers, serialising and writing, for the
+// two large levels; and the parse alone over growing sizes, with its fit.
 #include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <variant>
 
 #include "description/read_description.h"
 #include "level_generator.h"
+#include "platform/output_file.h"
+#include "platform/read_file.h"
 
 namespace {
+
+// Each level once per process, on disk and in memory.
+struct Level {
+  std::string bytes;
+  std::string path;
+};
+const Level& LevelOf(int waves, int zombies) {
+  static std::map<std::pair<int, int>, Level> levels;
+  Level& level = levels[{waves, zombies}];
+  if (level.path.empty()) {
+    level.bytes = GenerateLevel(waves, zombies);
+    const auto folder = std::filesystem::temp_directory_path() / "diy2lvb-bench";
+    std::filesystem::create_directories(folder);
+    level.path = (folder / (std::to_string(waves) + "x" + std::to_string(zombies) + ".ini")).string();
+    std::ofstream(level.path, std::ios::binary) << level.bytes;
+  }
+  return level;
+}
+
+void Finish(benchmark::State& state, const Level& level) {
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * level.bytes.size()));
+}
+
+void Read(benchmark::State& state) {
+  const Level& level = LevelOf(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  for (auto _ : state) benchmark::DoNotOptimize(ReadRegularFile(level.path));
+  Finish(state, level);
+}
+
+void Index(benchmark::State& state) {
+  const Level& level = LevelOf(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  for (auto _ : state) {
+    state.PauseTiming();
+    FileBytes bytes(level.bytes);  // the index takes the file's bytes over
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(DescriptionFile::FromBytes(std::move(bytes)));
+  }
+  Finish(state, level);
+}
+
+void Readers(benchmark::State& state) {
+  const Level& level = LevelOf(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  const DescriptionFile file = DescriptionFile::FromBytes(level.bytes);
+  for (auto _ : state) {
+    DescribedLevel run;
+    if (ReadDescription(file, run)) state.SkipWithError("the generated level did not compile");
+    benchmark::DoNotOptimize(run.document);
+  }
+  Finish(state, level);
+}
+
+void Serialise(benchmark::State& state) {
+  const Level& level = LevelOf(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  const DescriptionFile file = DescriptionFile::FromBytes(level.bytes);
+  DescribedLevel run;
+  if (ReadDescription(file, run)) state.SkipWithError("the generated level did not compile");
+  for (auto _ : state) benchmark::DoNotOptimize(run.document->Serialize(0));
+  Finish(state, level);
+}
+
+void Write(benchmark::State& state) {
+  const Level& level = LevelOf(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  const DescriptionFile file = DescriptionFile::FromBytes(level.bytes);
+  DescribedLevel run;
+  if (ReadDescription(file, run)) state.SkipWithError("the generated level did not compile");
+  const std::vector<uint8_t> compiled = run.document->Serialize(0);
+  const std::string output = level.path + ".lvb";
+  for (auto _ : state) {
+    if (WriteWholeFile(output, compiled.data(), compiled.size())) state.SkipWithError("the level was not written");
+  }
+  Finish(state, level);
+}
+
+#define STEP(name) BENCHMARK(name)->Args({9999, 10})->Args({9999, 100})->Unit(benchmark::kMillisecond)
+STEP(Read);
+STEP(Index);
+STEP(Readers);
+STEP(Serialise);
+STEP(Write);
 
 void ParseAndCompile(benchmark::State& state) {
   const std::string level = GenerateLevel(static_cast<int>(state.range(0)), 10);
@@ -19,14 +107,6 @@ void ParseAndCompile(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * level.size()));
 }
 BENCHMARK(ParseAndCompile)->RangeMultiplier(4)->Range(64, 9999)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
-
-void ParseOnly(benchmark::State& state) {
-  const std::string level = GenerateLevel(static_cast<int>(state.range(0)), 10);
-  for (auto _ : state) benchmark::DoNotOptimize(DescriptionFile::FromBytes(level));
-  state.SetComplexityN(state.range(0));
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * level.size()));
-}
-BENCHMARK(ParseOnly)->RangeMultiplier(4)->Range(64, 9999)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
