@@ -76,10 +76,12 @@ DescriptionFile DescriptionFile::Open(const std::string& path) {
   return FromBytes(bytes ? std::move(*bytes) : FileBytes());
 }
 
-DescriptionFile DescriptionFile::FromBytes(std::string_view bytes) { return FromBytes(FileBytes(bytes)); }
+DescriptionFile DescriptionFile::FromBytes(std::string_view bytes, Lookup lookup) {
+  return FromBytes(FileBytes(bytes), lookup);
+}
 
 // Decoding: a byte-order mark, else UTF-8 that holds non-ASCII, else GBK.
-DescriptionFile DescriptionFile::FromBytes(FileBytes storage) {
+DescriptionFile DescriptionFile::FromBytes(FileBytes storage, Lookup lookup) {
   DescriptionFile file;
   std::string_view bytes = storage.View();
   // Offsets are 32-bit; a larger file is no description anyone wrote.
@@ -109,20 +111,20 @@ DescriptionFile DescriptionFile::FromBytes(FileBytes storage) {
     file.gbk = bytes;
   }
   if (file.encoding == Encoding::kGbk) {
-    file.Parse(file.gbk);
+    file.Parse(file.gbk, lookup);
   } else {
-    file.Parse(std::u16string_view(file.units));
+    file.Parse(std::u16string_view(file.units), lookup);
   }
   return file;
 }
 
 // Lines, sections, entries.
 template <typename Char>
-void DescriptionFile::Parse(std::basic_string_view<Char> text) {
+void DescriptionFile::Parse(std::basic_string_view<Char> text, Lookup lookup) {
   const auto span = [](size_t begin, size_t end) {
     return Span{static_cast<uint32_t>(begin), static_cast<uint32_t>(end - begin)};
   };
-  index.Start(text);
+  index.Start(text, lookup == Lookup::kWithFastPaths);
   uint32_t line = 1;
   const size_t n = text.size();
   for (size_t i = 0; i < n;) {

@@ -27,8 +27,11 @@ class DescriptionFile {
   // Reads the file at `path` (bytes as typed). Anything but a readable regular
   // file reads as an empty description.
   static DescriptionFile Open(const std::string& path);
-  static DescriptionFile FromBytes(std::string_view bytes);
-  static DescriptionFile FromBytes(FileBytes bytes);
+  // kGeneralOnly finds every key through the general index, to check the
+  // index's fast paths against it; every answer is the same.
+  enum class Lookup { kWithFastPaths, kGeneralOnly };
+  static DescriptionFile FromBytes(std::string_view bytes, Lookup lookup = Lookup::kWithFastPaths);
+  static DescriptionFile FromBytes(FileBytes bytes, Lookup lookup = Lookup::kWithFastPaths);
 
   DescriptionFile(DescriptionFile&&) = default;
   DescriptionFile& operator=(DescriptionFile&&) = default;
@@ -92,7 +95,7 @@ class DescriptionFile {
 
   DescriptionFile() = default;
   template <typename Char>
-  void Parse(std::basic_string_view<Char> text);
+  void Parse(std::basic_string_view<Char> text, Lookup lookup);
   const Entry* FindEntry(std::string_view section, std::string_view key) const;
   uint32_t FindSection(std::string_view section) const;
   static constexpr size_t kNoLimit = UINT32_MAX;

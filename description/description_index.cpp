@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <type_traits>
 
+#include "description/keys.h"
 #include "text/cp936.h"
 
 namespace {
@@ -26,7 +27,8 @@ std::basic_string_view<Char> AsText(std::string_view gbkName, [[maybe_unused]] s
 }  // namespace
 
 template <typename Char>
-void DescriptionIndex::Start(std::basic_string_view<Char> text) {
+void DescriptionIndex::Start(std::basic_string_view<Char> text, bool useFastPaths) {
+  fastPaths = useFastPaths;
   // Lines of a level run to twenty bytes and more, so the entries seldom
   // outgrow this; what is never written costs no memory.
   entries.reserve(text.size() * sizeof(Char) / 20 + 16);
@@ -49,6 +51,11 @@ void DescriptionIndex::AddSection(std::basic_string_view<Char> text, Span name, 
     sections.back().shadowed = true;  // the first section of a name wins
   } else {
     PlaceSection(hash, sections.size() - 1);
+    if (fastPaths && waveSection == kNone) {
+      std::basic_string<Char> converted;
+      if (FoldedEqual(view(name), AsText(keys::kWaveInformation, converted)))
+        waveSection = static_cast<uint32_t>(sections.size() - 1);
+    }
   }
 }
 
@@ -74,9 +81,11 @@ void DescriptionIndex::PlaceSection(uint64_t hash, size_t index) {
 template <typename Char>
 void DescriptionIndex::Finish(std::basic_string_view<Char> text) {
   const auto view = [&](Span s) { return text.substr(s.offset, s.length); };
+  waveKeys.Finish();
   size_t visibleEntries = 0;
   for (const Section& section : sections)
     if (!section.shadowed) visibleEntries += section.entryCount;
+  visibleEntries -= waveKeys.Size();
 
   // The entries of the visible sections by bucket, one to two to a bucket,
   // each bucket in file order, so that the first entry of a key comes first.
@@ -87,7 +96,8 @@ void DescriptionIndex::Finish(std::basic_string_view<Char> text) {
   const auto forEachVisible = [&](auto&& f) {
     for (const Section& section : sections) {
       if (section.shadowed) continue;
-      for (uint32_t e = section.firstEntry; e < section.firstEntry + section.entryCount; ++e) f(e);
+      for (uint32_t e = section.firstEntry; e < section.firstEntry + section.entryCount; ++e)
+        if (!(entryFlags[e] & kInTable)) f(e);
     }
   };
   // Counted two places on, so that placing each entry leaves bucketStarts[b]
@@ -140,6 +150,13 @@ const DescriptionIndex::Entry* DescriptionIndex::Find(std::basic_string_view<Cha
                                     ? lastSection
                                     : FindSection(text, sectionName);
   if (sectionIndex == kNone) return nullptr;
+  if (sectionIndex == waveSection) {
+    const uint32_t number = WaveKeyTable::Number(keyView);
+    if (number != WaveKeyTable::kNone) {
+      const uint32_t e = waveKeys.Find(number);
+      return e == WaveKeyTable::kNone ? nullptr : &entries[e];
+    }
+  }
   const Section& section = sections[sectionIndex];
   const uint32_t end = section.firstEntry + section.entryCount;
 
@@ -165,12 +182,12 @@ const DescriptionIndex::Entry* DescriptionIndex::Find(std::basic_string_view<Cha
 }
 
 // The two kinds of text a description is read as.
-template void DescriptionIndex::Start(std::basic_string_view<char>);
+template void DescriptionIndex::Start(std::basic_string_view<char>, bool);
 template void DescriptionIndex::AddSection(std::basic_string_view<char>, Span, uint32_t);
 template void DescriptionIndex::Finish(std::basic_string_view<char>);
 template uint32_t DescriptionIndex::FindSection(std::basic_string_view<char>, std::string_view) const;
 template const DescriptionIndex::Entry* DescriptionIndex::Find(std::basic_string_view<char>, std::string_view, std::string_view) const;
-template void DescriptionIndex::Start(std::basic_string_view<char16_t>);
+template void DescriptionIndex::Start(std::basic_string_view<char16_t>, bool);
 template void DescriptionIndex::AddSection(std::basic_string_view<char16_t>, Span, uint32_t);
 template void DescriptionIndex::Finish(std::basic_string_view<char16_t>);
 template uint32_t DescriptionIndex::FindSection(std::basic_string_view<char16_t>, std::string_view) const;

@@ -5,6 +5,10 @@
 //
 // The text is the file's own (GBK bytes, or the UTF-16 of a decoded file);
 // the index keeps offsets into it, never a pointer, and every call gets it.
+//
+// Keys of a known shape take a fast path (description_index_wave_keys.h)
+// that answers as the general index would; `Start` can turn it off, to
+// check the one against the other.
 #pragma once
 
 #include <cstddef>
@@ -14,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "description/description_index_wave_keys.h"
 #include "description/name_folding.h"
 
 class DescriptionIndex {
@@ -39,12 +44,22 @@ class DescriptionIndex {
   // Building, in file order. Section 0 holds the entries before the first
   // header; `Finish` ends the building.
   template <typename Char>
-  void Start(std::basic_string_view<Char> text);
+  void Start(std::basic_string_view<Char> text, bool fastPaths = true);
   template <typename Char>
   void AddSection(std::basic_string_view<Char> text, Span name, uint32_t line);
   template <typename Char>
   void AddEntry(std::basic_string_view<Char> text, Span key, Span value, bool hasEquals) {
     Section& section = sections.back();
+    ++section.entryCount;
+    if (sections.size() - 1 == waveSection) {
+      const uint32_t number = WaveKeyTable::Number(text.substr(key.offset, key.length));
+      if (number != WaveKeyTable::kNone) {
+        waveKeys.Add(number, static_cast<uint32_t>(entries.size()));
+        entries.push_back(Entry{key, value, 0});
+        entryFlags.push_back(hasEquals ? kHasEquals | kInTable : kInTable);
+        return;
+      }
+    }
     // Hashed while the key is at hand; a shadowed section is never searched.
     const uint32_t tag =
         section.shadowed
@@ -52,7 +67,6 @@ class DescriptionIndex {
             : static_cast<uint32_t>(FoldedHash(text.substr(key.offset, key.length), sections.size()) >> 32);
     entries.push_back(Entry{key, value, tag});
     entryFlags.push_back(hasEquals ? kHasEquals : 0);
-    ++section.entryCount;
   }
   template <typename Char>
   void Finish(std::basic_string_view<Char> text);
@@ -70,7 +84,8 @@ class DescriptionIndex {
   bool IsRepeated(uint32_t entry) const { return (entryFlags[entry] & kRepeatedKey) != 0; }
 
  private:
-  enum : uint8_t { kHasEquals = 1, kRepeatedKey = 2 };  // kRepeatedKey: an earlier entry has the key
+  // kRepeatedKey: an earlier entry has the key; kInTable: in `waveKeys`, not in `entryIndex`
+  enum : uint8_t { kHasEquals = 1, kRepeatedKey = 2, kInTable = 4 };
 
   void PlaceSection(uint64_t hash, size_t index);
   // The visible section of that name and hash in the table, else kNone.
@@ -86,6 +101,10 @@ class DescriptionIndex {
   std::vector<uint64_t> entryIndex;
   std::vector<uint32_t> bucketStarts;
   unsigned bucketShift = 31;  // a tag's bucket is tag >> bucketShift
+
+  bool fastPaths = true;
+  uint32_t waveSection = kNone;  // the visible wave section, when the fast path is on
+  WaveKeyTable waveKeys;
 
   // Where the last lookups went, so that a reader walking the file in order
   // finds each key without hashing it. Only a cache: every answer is the

@@ -1,0 +1,126 @@
+#include "description/description_index.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "description/description_file.h"
+#include "description/format_rules.h"
+#include "description/keys.h"
+#include "description/read_description.h"
+#include "test_support.h"
+#include "text/cp936.h"
+
+namespace {
+
+using Lookup = DescriptionFile::Lookup;
+
+TEST(WaveKeyTableTest, TakesExactlyTheKeysWaveKeyBuilderWrites) {
+  WaveKeyBuilder keys;
+  keys.Wave(9999);
+  const std::string type(keys.TypeKey(100)), row(keys.RowKey());
+  EXPECT_EQ(WaveKeyTable::Number(type), 9999u << 16 | 100u << 1);
+  EXPECT_EQ(WaveKeyTable::Number(row), (9999u << 16 | 100u << 1) | 1);
+  // The UTF-16 of a key has the same number.
+  EXPECT_EQ(WaveKeyTable::Number(std::u16string(u"第9999波僵尸100类型")), WaveKeyTable::Number(type));
+  EXPECT_EQ(WaveKeyTable::Number(std::u16string(u"第9999波僵尸100行数")), WaveKeyTable::Number(row));
+  for (const char16_t* other : {u"第01波僵尸1类型", u"第1波僵尸0类型", u"第0波僵尸1类型", u"第+1波僵尸1类型",
+                                u"第65535波僵尸1类型", u"第1波僵尸32768行数", u"第1波僵尸1类", u"第1波僵尸1类型 ",
+                                u"第1波僵尸类型", u"第波僵尸1类型", u"第1波僵尸1名字", u""}) {
+    EXPECT_EQ(WaveKeyTable::Number(Gbk(other)), WaveKeyTable::kNone) << Gbk(other);
+    EXPECT_EQ(WaveKeyTable::Number(std::u16string_view(other)), WaveKeyTable::kNone) << Gbk(other);
+  }
+  EXPECT_NE(WaveKeyTable::Number(Gbk(u"第65534波僵尸32767行数")), WaveKeyTable::kNone);
+}
+
+// Random descriptions made of the lines that could trip a fast path: wave
+// keys in and out of order, repeated, in a second wave section, almost of the
+// shape, with blanks, quotes, NULs, long values, lines without '='.
+std::u16string RandomDescription(std::mt19937& random) {
+  const auto pick = [&](const auto& options) { return options[random() % std::size(options)]; };
+  const std::u16string sections[] = {u"[波数信息]", u"[ 波数信息 ]", u"[其他]", u"[]", u"[基础信息]", u"[Ab]"};
+  const std::u16string ends[] = {u"\r\n", u"\n", u"\r"};
+  const std::u16string values[] = {u"普通僵尸", u"路障僵尸", u"", u"3", u" 2 ", u"\"4\"", u"'铁桶僵尸'",
+                                   u"1\0x", u"普通僵尸=x", u"0x1f", u"关"};
+  std::u16string text;
+  const int lines = 1 + static_cast<int>(random() % 60);
+  for (int i = 0; i < lines; ++i) {
+    if (random() % 8 == 0) {
+      text += pick(sections);
+    } else {
+      std::u16string key;
+      switch (random() % 6) {
+        case 0: key = u"第0" + std::u16string(1, u'1' + random() % 3) + u"波僵尸1类型"; break;
+        case 1: key = u"ab"; break;
+        case 2: key = u"AB"; break;
+        default: {
+          WaveKeyBuilder keys;
+          keys.Wave(1 + static_cast<int32_t>(random() % 3));
+          const std::string type(keys.TypeKey(static_cast<int32_t>(random() % 4)));
+          key = AnsiToWide(random() % 2 ? type : std::string(keys.RowKey()));
+        }
+      }
+      if (random() % 10 == 0) key = u" " + key + u"\t";
+      if (random() % 20 == 0) key += std::u16string(1, u'\0') + u"x";
+      text += key;
+      if (random() % 10 != 0) text += u"=" + pick(values);
+      if (random() % 40 == 0) text += std::u16string(20479, u'x') + u"关";
+    }
+    text += pick(ends);
+  }
+  return text;
+}
+
+// Both ways, every read of a key the file holds or the wave reader asks
+// for, in the readers' order first, and the whole compile.
+TEST(DescriptionIndexTest, FastPathsAnswerAsTheGeneralIndexOnRandomDescriptions) {
+  std::mt19937 random(20261222);
+  for (int round = 0; round < 400; ++round) {
+    const std::u16string text = RandomDescription(random);
+    const std::string bytes = round % 4 == 0 ? Utf8(text) : round % 4 == 1 ? Utf16(text, round % 8 == 1) : Gbk(text);
+    const DescriptionFile fast = DescriptionFile::FromBytes(bytes, Lookup::kWithFastPaths);
+    const DescriptionFile general = DescriptionFile::FromBytes(bytes, Lookup::kGeneralOnly);
+    const auto same = [&](std::string_view section, std::string_view key) {
+      ASSERT_EQ(fast.ReadProfileString(section, key), general.ReadProfileString(section, key)) << ToHex(bytes);
+      ASSERT_EQ(fast.ReadProfileInt(section, key, -7), general.ReadProfileInt(section, key, -7));
+      ASSERT_EQ(fast.ReadProfileText(section, key), general.ReadProfileText(section, key));
+      ASSERT_EQ(fast.LineOf(section, key), general.LineOf(section, key));
+    };
+    WaveKeyBuilder keys;
+    for (int32_t wave = 0; wave <= 4; ++wave) {
+      keys.Wave(wave);
+      for (int32_t zombie = 0; zombie <= 4; ++zombie) {
+        same(keys::kWaveInformation, keys.TypeKey(zombie));
+        same(keys::kWaveInformation, keys.RowKey());
+      }
+    }
+    for (const auto& section : general.Sections())
+      for (const auto& entry : section.entries) {
+        same(section.name, entry.key);
+        same(keys::kWaveInformation, entry.key);
+      }
+    DescribedLevel fastLevel, generalLevel;
+    EXPECT_EQ(ReadDescription(fast, fastLevel).has_value(), ReadDescription(general, generalLevel).has_value());
+    ASSERT_EQ(fastLevel.document.has_value(), generalLevel.document.has_value());
+    if (fastLevel.document) {
+      EXPECT_EQ(ToHex(fastLevel.document->Serialize(0)), ToHex(generalLevel.document->Serialize(0))) << ToHex(bytes);
+    }
+    if (HasFailure()) return;
+  }
+}
+
+// The table is sorted when the waves come out of order; the first entry of
+// a key still wins over a later one.
+TEST(DescriptionIndexTest, WaveKeysOutOfOrderAndRepeatedReadAsWritten) {
+  const DescriptionFile file = GbkDescription(
+      u"[波数信息]\n第2波僵尸1类型=乙\n第1波僵尸1类型=甲\n第2波僵尸1类型=丙\n第1波僵尸1行数=3\n"
+      u"[波数信息]\n第1波僵尸2类型=丁\n");
+  const auto read = [&](const char16_t* key) { return file.ReadProfileString(keys::kWaveInformation, Gbk(key)); };
+  EXPECT_EQ(read(u"第1波僵尸1类型"), Gbk(u"甲"));
+  EXPECT_EQ(read(u"第1波僵尸1行数"), "3");
+  EXPECT_EQ(read(u"第2波僵尸1类型"), Gbk(u"乙"));
+  EXPECT_EQ(read(u"第1波僵尸2类型"), "");  // the second section of the name is never searched
+  EXPECT_EQ(file.LineOf(keys::kWaveInformation, Gbk(u"第2波僵尸1类型")), 2u);
+}
+
+}  // namespace
