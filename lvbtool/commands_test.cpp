@@ -252,6 +252,31 @@ TEST_F(LvbtoolTest, ADamagedLevelIsShownAsFarAsItGoesAndExitsOne) {
   EXPECT_EQ(ReadBytes(folder + "/bad.ini"), ReadBytes(folder + "/good.ini"));
 }
 
+// A file of many empty blocks dumps to many times its size: the dump goes
+// out in pieces, and what waits at any time stays small.
+TEST_F(LvbtoolTest, ADumpGoesOutInPieces) {
+  LevelDocument doc(u"n", u"d", u"0.16j", u"a");
+  const uint8_t none[1] = {};
+  for (int i = 0; i < 100000; ++i) doc.AddBlock(3 + i, 0, none);  // ids past the three it decodes
+  const auto bytes = doc.Serialize(0);
+  WriteBytes(folder + "/many.lvb", std::string(bytes.begin(), bytes.end()));
+  for (const bool json : {false, true}) {
+    io = ToolIo{};
+    size_t total = 0, largest = 0;
+    io.flushOut = [&] {
+      largest = std::max(largest, io.out.size());
+      total += io.out.size();
+      io.out.clear();
+    };
+    std::vector<std::string> args = {"dump", folder + "/many.lvb"};
+    if (json) args.push_back("--json");
+    EXPECT_EQ(RunLvbtool(args, io), kExitOk) << io.err;
+    total += io.out.size();
+    EXPECT_GT(total, 2000000u) << json;
+    EXPECT_LT(largest, size_t{1} << 17) << json;
+  }
+}
+
 TEST_F(LvbtoolTest, DecompileThenCompileGivesTheSameLevel) {
   ASSERT_EQ(Run({"decompile", DIY2LVB_SOURCE_DIR "/examples/large.lvb", "-o", folder + "/large.ini"}), kExitOk) << io.err;
   ASSERT_EQ(Run({"compile", folder + "/large.ini", "-o", folder + "/large.lvb"}), kExitOk) << io.err;

@@ -133,7 +133,11 @@ int RunDump(const Invocation& call, ToolIo& io) {
   const std::string& input = call.Operands()[0];
   const auto level = ReadLevel(io, input);
   if (!level) return kExitFault;
-  io.out += call.Has("json") ? DumpJson(*level) : ForPeople(io, DumpText(*level));
+  // Streamed: a file of millions of tiny blocks dumps to many times its size.
+  if (call.Has("json"))
+    DumpJson(*level, [&](std::string_view piece) { WriteStreamed(io, piece); });
+  else
+    DumpText(*level, [&](std::u16string_view piece) { WriteStreamed(io, ForPeople(io, piece)); });
   // Everything readable is shown first; the status tells a script the file is not good.
   if (!level->Intact()) return FileFault(io, input, std::nullopt, DamageSummary(*level));
   return kExitOk;

@@ -8,6 +8,10 @@ int main(int argc, char** argv) {
   io.gbkTerminal = TerminalShowsGbk();
   io.sourceDateEpoch = EnvironmentVariable("SOURCE_DATE_EPOCH");
   io.standardInput = ReadStandardInput;
+  io.flushOut = [&io] {
+    WriteOut(io.out);
+    io.out.clear();
+  };
   const int status = RunLvbtool(CommandLineArguments(argc, argv), io);
   WriteOut(io.out);
   WriteErr(io.err);

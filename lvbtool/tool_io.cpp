@@ -9,6 +9,11 @@ std::string ForPeople(const ToolIo& io, std::u16string_view text) {
   return io.gbkTerminal ? WideToAnsi(text) : EncodeUtf8(text);
 }
 
+void WriteStreamed(ToolIo& io, std::string_view bytes) {
+  io.out += bytes;
+  if (io.flushOut && io.out.size() >= (size_t{1} << 16)) io.flushOut();
+}
+
 std::u16string ShownPath(std::string_view path) { return AnsiToWide(path); }
 
 int UsageError(ToolIo& io, std::u16string_view problem) {

@@ -17,7 +17,13 @@ struct ToolIo {
   Clock clock = SystemClock;
   std::function<ReadResult()> standardInput;    // all of it
   std::string out, err;                         // what goes to standard output and error
+  // Hands io.out over as far as it goes (main: to standard output), so that a
+  // long output need not stand whole in memory; unset, it all waits in io.out.
+  std::function<void()> flushOut;
 };
+
+// Appends to io.out, handing it over now and then.
+void WriteStreamed(ToolIo& io, std::string_view bytes);
 
 inline constexpr int kExitOk = 0, kExitFault = 1, kExitUsage = 2;
 
