@@ -277,6 +277,19 @@ TEST_F(LvbtoolTest, ADumpGoesOutInPieces) {
   }
 }
 
+// Names from a file, and the file's own name, are shown with their control characters written out.
+TEST_F(LvbtoolTest, MessagesWriteOutControlCharacters) {
+  const std::string name = folder + "/a\x1B[2Kb.ini";
+  WriteBytes(name, Gbk(u"[文件信息]\n关卡名=a\n作者名=b\n\x1B]0;t\x07=1\n"));
+  EXPECT_EQ(Run({"compile", name}), kExitFault);
+  EXPECT_EQ(io.err.rfind(folder + "/a\\x1B[2Kb.ini:", 0), 0u) << io.err;
+  EXPECT_EQ(Run({"lint", name}), kExitFault);
+  EXPECT_NE(io.out.find("\\x1B]0;t\\x07"), std::string::npos) << io.out;
+  for (const std::string& text : {io.out, io.err})
+    EXPECT_EQ(std::count_if(text.begin(), text.end(), [](char c) { return c != '\n' && static_cast<unsigned char>(c) < 0x20; }), 0)
+        << text;
+}
+
 TEST_F(LvbtoolTest, DecompileThenCompileGivesTheSameLevel) {
   ASSERT_EQ(Run({"decompile", DIY2LVB_SOURCE_DIR "/examples/large.lvb", "-o", folder + "/large.ini"}), kExitOk) << io.err;
   ASSERT_EQ(Run({"compile", folder + "/large.ini", "-o", folder + "/large.lvb"}), kExitOk) << io.err;

@@ -4,6 +4,7 @@
 #include "platform/write_failure_reasons.h"
 #include "text/cp936.h"
 #include "text/unicode.h"
+#include "text/visible_text.h"
 
 std::string ForPeople(const ToolIo& io, std::u16string_view text) {
   return io.gbkTerminal ? WideToAnsi(text) : EncodeUtf8(text);
@@ -14,7 +15,7 @@ void WriteStreamed(ToolIo& io, std::string_view bytes) {
   if (io.flushOut && io.out.size() >= (size_t{1} << 16)) io.flushOut();
 }
 
-std::u16string ShownPath(std::string_view path) { return AnsiToWide(path); }
+std::u16string ShownPath(std::string_view path) { return VisibleText(AnsiToWide(path)); }
 
 int UsageError(ToolIo& io, std::u16string_view problem) {
   io.err += ForPeople(io, u"lvbtool: " + std::u16string(problem) + u"\nTry 'lvbtool --help'.\n");
@@ -29,7 +30,8 @@ std::u16string FileAndLine(std::string_view path, std::optional<uint32_t> line) 
 }
 
 int FileFault(ToolIo& io, std::string_view path, std::optional<uint32_t> line, std::u16string_view message) {
-  io.err += ForPeople(io, FileAndLine(path, line) + u" " + std::u16string(message) + u"\n");
+  // A message may quote names from the file: they never reach the terminal raw.
+  io.err += ForPeople(io, FileAndLine(path, line) + u" " + VisibleText(message) + u"\n");
   return kExitFault;
 }
 
