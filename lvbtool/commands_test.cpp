@@ -279,10 +279,16 @@ TEST_F(LvbtoolTest, ADumpGoesOutInPieces) {
 
 // Names from a file, and the file's own name, are shown with their control characters written out.
 TEST_F(LvbtoolTest, MessagesWriteOutControlCharacters) {
+#ifdef _WIN32
+  const std::string name = folder + "/ab.ini";  // Windows takes no control character in a name
+#else
   const std::string name = folder + "/a\x1B[2Kb.ini";
+#endif
   WriteBytes(name, Gbk(u"[文件信息]\n关卡名=a\n作者名=b\n\x1B]0;t\x07=1\n"));
   EXPECT_EQ(Run({"compile", name}), kExitFault);
+#ifndef _WIN32
   EXPECT_EQ(io.err.rfind(folder + "/a\\x1B[2Kb.ini:", 0), 0u) << io.err;
+#endif
   EXPECT_EQ(Run({"lint", name}), kExitFault);
   EXPECT_NE(io.out.find("\\x1B]0;t\\x07"), std::string::npos) << io.out;
   for (const std::string& text : {io.out, io.err})
