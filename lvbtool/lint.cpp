@@ -137,7 +137,7 @@ class Linter : public ReadRecorder {
     if (read.rule.kind == KeyKind::kSlotList) {
       if (used && id < 0 && !item.empty()) {
         std::u16string suggestion;
-        const std::u16string hint = NameHint(item, TableNames(*read.rule.names), suggestion);
+        const std::u16string hint = TableHint(*read.rule.names, item, suggestion);
         const size_t at = itemFinding(Quote(item) + u"不是植物名，卡槽 " + DecimalText(index + 1) + u" 保持为空" +
                                       CommaHint(item) + hint);
         findings[at].suggestion = suggestion;
@@ -166,7 +166,7 @@ class Linter : public ReadRecorder {
 
   bool ReadOnAfter(const KeyRead& read, const StepFailure& failure) override {
     std::u16string suggestion;
-    const std::u16string hint = read.rule.names ? NameHint(read.value, TableNames(*read.rule.names), suggestion) : u"";
+    const std::u16string hint = read.rule.names ? TableHint(*read.rule.names, read.value, suggestion) : u"";
     const size_t at = Fault(failure, hint);
     findings[at].suggestion = suggestion;
     findings[at].target = read.value.empty() ? LintTarget::kKey : LintTarget::kValue;
@@ -223,7 +223,7 @@ class Linter : public ReadRecorder {
                                    ? u"列表在第 " + DecimalText(list.endIndex + 1) + u" 项（空）处结束"
                                    : u"列表在" + Quote(list.endItem) + u"处结束（不是植物名）" + CommaHint(list.endItem);
       if (!list.dropped.empty()) message += u"，之后的 " + joined() + u" 被丢弃";
-      if (!list.endItem.empty()) message += NameHint(list.endItem, TableNames(*list.rule->names), suggestion);
+      if (!list.endItem.empty()) message += TableHint(*list.rule->names, list.endItem, suggestion);
       LintFinding& f = AtPlace(list.place, LintTarget::kValueItem, std::move(message));
       f.item = list.endIndex;
       f.suggestion = suggestion;
@@ -391,7 +391,16 @@ class Linter : public ReadRecorder {
     Add(at.line, LintTarget::kKey, u"未知的键" + Quote(at.key) + u"，不会被读取" + hint).suggestion = suggestion;
   }
 
+  // NameHint for a table's names; a level may misspell one name a thousand times.
+  std::u16string TableHint(const NameTable& table, std::string_view written, std::u16string& suggestion) {
+    auto [it, added] = hints.try_emplace(std::make_pair(&table, std::string(written)));
+    if (added) it->second.first = NameHint(written, TableNames(table), it->second.second);
+    suggestion = it->second.second;
+    return it->second.first;
+  }
+
   const DescriptionFile& file;
+  std::map<std::pair<const NameTable*, std::string>, std::pair<std::u16string, std::u16string>> hints;  // hint, suggestion
   std::vector<LintFinding> findings;
   std::map<Place, std::vector<size_t>> placed;  // findings of reads, by the key they read
   ListNote list;

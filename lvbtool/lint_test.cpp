@@ -76,7 +76,7 @@ TEST_P(LintGoldenTest, FindingsAndTheirOrderAreTheGoldenOnes) {
 }
 
 // Lint says of a fault what compile says, on the line compile names.
-TEST_P(LintGoldenTest, ACompileFaultIsTheFirstFindingOfItsKind) {
+TEST_P(LintGoldenTest, TheFaultCompileStopsAtIsAFindingWithItsMessageAndLine) {
   const DescriptionFile file = DescriptionFile::FromBytes(GetParam().file);
   DescribedLevel level;
   const auto failure = ReadDescription(file, level);
