@@ -1,4 +1,5 @@
-// What the compiler would ignore or misread in a description.
+// What stops a compile of a description, and what the compiler would ignore
+// or read otherwise than it is written.
 #pragma once
 
 #include <cstdint>
@@ -18,5 +19,6 @@ struct LintFinding {
   std::u16string suggestion;   // nearest known name for an unknown name, else empty
 };
 
-// Findings in the order of the file's lines.
+// Findings in the order of the file's lines, those of the file as a whole
+// first; a compile fault's message starts with what compile says of it.
 std::vector<LintFinding> LintDescription(const DescriptionFile& file);
