@@ -53,7 +53,7 @@ const std::vector<CommandSpec>& Commands() {
        u"draw zombies per wave, stacked by type, with flag waves marked, as SVG"},
       {"lsp",
        {u"", 0, 0},
-       {},
+       {{"stdio", 0, u"", u"accepted for clients that ask for it; standard input and output are the only channel"}},
        RunLsp,
        u"serve editors as a language server on standard input and output"},
   };
