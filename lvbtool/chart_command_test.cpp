@@ -67,4 +67,14 @@ TEST_F(ChartCommandTest, WhatCannotBeDrawnSaysWhyAndWritesNothing) {
   EXPECT_EQ(Run({}), kExitUsage);
 }
 
+// As dump does: everything readable is shown, and the exit status says the file is not good.
+TEST_F(ChartCommandTest, ADamagedLevelIsDrawnAndSaidToBeDamaged) {
+  std::string level = Text(kExamples + "demo.lvb");
+  level.back() ^= 1;  // the checksum
+  WriteBytes(folder + "/damaged.lvb", level);
+  EXPECT_EQ(Run({folder + "/damaged.lvb"}), kExitFault);
+  EXPECT_EQ(Text(folder + "/damaged.svg"), Text(kExamples + "demo.svg"));
+  EXPECT_NE(io.err.find(Utf8(u"文件已损坏")), std::string::npos) << io.err;
+}
+
 }  // namespace

@@ -131,7 +131,8 @@ val OpenLevel(const std::string& bytes, const std::string& fileName) {
     return out;
   }
   const CompiledLevel& level = std::get<CompiledLevel>(read);
-  out.set("checksumValid", level.ChecksumValid());
+  out.set("intact", level.Intact());
+  if (!level.Intact()) out.set("damage", DamageSummary(level));
   out.set("dump", DumpText(level));
   out.set("summary", Summary(level));
   const auto chart = ChartOfLevel(level);

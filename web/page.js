@@ -144,12 +144,15 @@
       return;
     }
     const checksum = $('checksum');
-    checksum.className = result.checksumValid ? 'ok' : 'failure';
-    checksum.textContent = result.checksumValid ? '校验和正确。' : '校验和不正确：文件在编译之后被改动过或已损坏。';
+    checksum.className = result.intact ? 'ok' : 'failure';
+    checksum.textContent = result.intact ? '文件完好，校验和正确。' : result.damage;
     checksum.hidden = false;
     if (result.description !== undefined) {
-      offerDownload(result.description, result.descriptionFileName, '下载描述文件',
-                    result.descriptionIsUtf8 ? '文本中有 GBK 没有的字符，描述文件按 UTF-8（带 BOM）写出。' : '');
+      const notes = [];
+      if (!result.intact) notes.push('文件已损坏：描述文件只含能读到的部分（如同 lvbtool decompile --ignore-checksum）。');
+      if (result.descriptionIsUtf8) notes.push('文本中有 GBK 没有的字符，描述文件按 UTF-8（带 BOM）写出。');
+      offerDownload(result.description, result.descriptionFileName,
+                    result.intact ? '下载描述文件' : '照样下载能读到的部分', notes.join(''));
     } else {
       showFailure('无法写成描述文件', result.decompileFailure, null);
     }

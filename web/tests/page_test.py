@@ -135,7 +135,7 @@ class PageTest(unittest.TestCase):
         native('compile', str(ROOT / 'examples' / 'demo.ini'), '-o', str(level), '--timestamp', str(TIME_STAMP))
         self.choose(level)
         self.shot('2-level')
-        self.assertEqual(self.text('checksum'), '校验和正确。')
+        self.assertEqual(self.text('checksum'), '文件完好，校验和正确。')
         self.assertEqual(self.text('dump'), native('dump', str(level)).stdout.decode())
         self.assertTrue(self.js('return !!document.querySelector("#chart svg")'))
         expected = self.work / 'native.ini'
@@ -147,8 +147,13 @@ class PageTest(unittest.TestCase):
         (self.work / 'damaged.lvb').write_bytes(damaged)
         self.choose(self.work / 'damaged.lvb')
         self.shot('2-level-damaged')
-        self.assertIn('校验和不正确', self.text('checksum'))
-        self.assertEqual(self.text('dump'), native('dump', str(self.work / 'damaged.lvb'), check=False).stdout.decode())
+        dump = native('dump', str(self.work / 'damaged.lvb'), check=False)
+        self.assertEqual(self.text('checksum'), dump.stderr.decode().strip().split(': ', 1)[1])
+        self.assertEqual(self.text('dump'), dump.stdout.decode())
+        self.assertIn('照样下载', self.text('download'))
+        salvaged = self.work / 'salvaged.ini'
+        native('decompile', '--ignore-checksum', str(self.work / 'damaged.lvb'), '-o', str(salvaged))
+        self.assertEqual(self.download('damaged.ini'), salvaged.read_bytes())
 
     def test_3_faulty_description_shows_its_message_and_offers_nothing(self):
         bad = self.work / 'bad.ini'
