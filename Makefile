@@ -129,3 +129,11 @@ web-test: web build
 	@if [ -d ../shared/acceptance ]; then \
 	  python3 ../shared/acceptance/check.py -j $(JOBS) node "$(CURDIR)/dist/node/diy2lvb.js"; fi
 	$(PAGE_PYTHON) web/tests/page_test.py --lvbtool $(BUILD)/lvbtool
+
+# Figures: a 9999-wave description compiled natively, by lvbtool for Node, by
+# the page's core under Node and in the page in headless Chromium.
+.PHONY: bench-web
+bench-web: web
+	cmake --preset release >/dev/null
+	cmake --build --preset release -j $(JOBS) --target lvbtool
+	$(PAGE_PYTHON) web/bench/page_bench.py --lvbtool build/release/lvbtool

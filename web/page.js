@@ -21,19 +21,6 @@
     return e;
   }
 
-  function lineLink(line) {
-    const a = element('a', '', `第 ${line} 行`);
-    a.href = `#line-${line}`;
-    a.addEventListener('click', (event) => {
-      event.preventDefault();
-      const target = $(`line-${line}`);
-      if (!target) return;
-      target.scrollIntoView({block: 'center'});
-      target.focus();
-    });
-    return a;
-  }
-
   function reset() {
     for (const id of ['failure', 'failure-where', 'checksum', 'download-box', 'summary-box', 'chart-box',
                       'findings-box', 'text-box', 'dump-box']) {
@@ -84,7 +71,25 @@
     $('download-box').hidden = false;
   }
 
-  // The text with its line numbers, each finding under its line.
+  // The text with its line numbers, each finding under its line. A long file
+  // is laid out a chunk at a time, as it scrolls into view.
+  const kChunkLines = 500;
+  let fillChunk = () => {};
+
+  function lineLink(line) {
+    const a = element('a', '', `第 ${line} 行`);
+    a.href = `#line-${line}`;
+    a.addEventListener('click', (event) => {
+      event.preventDefault();
+      fillChunk(Math.floor((line - 1) / kChunkLines));
+      const target = $(`line-${line}`);
+      if (!target) return;
+      target.scrollIntoView({block: 'center'});
+      target.focus();
+    });
+    return a;
+  }
+
   function showText(result) {
     const byLine = new Map();
     for (const f of result.findings) {
@@ -93,35 +98,56 @@
     }
     const lines = result.text.split('\n');
     if (lines.length > 1 && lines[lines.length - 1] === '') lines.pop();
-    const list = document.createDocumentFragment();
-    lines.forEach((text, i) => {
-      const number = i + 1;
-      const row = element('div', 'line');
-      row.id = `line-${number}`;
-      row.setAttribute('role', 'listitem');
-      row.tabIndex = -1;
-      row.append(element('span', 'no', String(number)), element('span', 'code', text));
-      const messages = byLine.get(number);
-      if (messages) {
-        row.classList.add('has-finding');
-        for (const m of messages) row.append(element('span', 'note', m));
+    const chunks = [];
+    const observer = new IntersectionObserver((entries) => {
+      for (const entry of entries) if (entry.isIntersecting) fillChunk(chunks.indexOf(entry.target));
+    }, {root: $('text'), rootMargin: '2000px 0px'});
+    fillChunk = (index) => {
+      const chunk = chunks[index];
+      if (!chunk || chunk.dataset.filled) return;
+      chunk.dataset.filled = 'yes';
+      chunk.style.minHeight = '';
+      observer.unobserve(chunk);
+      const rows = document.createDocumentFragment();
+      const end = Math.min(lines.length, (index + 1) * kChunkLines);
+      for (let number = index * kChunkLines + 1; number <= end; ++number) {
+        const row = element('div', 'line');
+        row.id = `line-${number}`;
+        row.setAttribute('role', 'listitem');
+        row.tabIndex = -1;
+        row.append(element('span', 'no', String(number)), element('span', 'code', lines[number - 1]));
+        const messages = byLine.get(number);
+        if (messages) {
+          row.classList.add('has-finding');
+          for (const m of messages) row.append(element('span', 'note', m));
+        }
+        if (result.failureLine === number) {
+          row.classList.add('fault');
+          row.append(element('span', 'note fault-note', result.failure));
+        }
+        rows.append(row);
       }
-      if (result.failureLine === number) {
-        row.classList.add('fault');
-        row.append(element('span', 'note fault-note', result.failure));
-      }
-      list.append(row);
-    });
-    $('text').append(list);
+      chunk.append(rows);
+    };
+    for (let first = 0; first < lines.length; first += kChunkLines) {
+      const chunk = element('div', 'chunk');
+      chunk.style.minHeight = `${1.6 * Math.min(kChunkLines, lines.length - first)}em`;
+      chunks.push(chunk);
+      $('text').append(chunk);
+      observer.observe(chunk);
+    }
+    fillChunk(0);
     $('text-encoding').textContent = `编码：${result.encoding}，共 ${lines.length} 行`;
     $('text-box').hidden = false;
 
     $('findings-count').textContent = `${result.findings.length} 处发现`;
+    const items = document.createDocumentFragment();
     for (const f of result.findings) {
       const item = element('li');
       item.append(f.line > 0 ? lineLink(f.line) : element('span', '', '整个文件'), '：', f.message);
-      $('findings').append(item);
+      items.append(item);
     }
+    $('findings').append(items);
     $('findings-box').hidden = false;
   }
 
@@ -169,12 +195,15 @@
     $('loading').hidden = true;
     reset();
     $('result-title').textContent = file.name;
-    if (core.isCompiledLevel(bytes)) {
-      showLevel(file.name, core.openLevel(bytes, file.name));
-    } else {
-      showDescription(file.name, core.openDescription(bytes, file.name, timeStamp()));
-    }
+    // How long the core and the layout took, for the benchmark.
+    const started = performance.now();
+    const isLevel = core.isCompiledLevel(bytes);
+    const result = isLevel ? core.openLevel(bytes, file.name) : core.openDescription(bytes, file.name, timeStamp());
+    const computed = performance.now();
+    (isLevel ? showLevel : showDescription)(file.name, result);
     $('result').hidden = false;
+    document.body.dataset.coreMs = (computed - started).toFixed(1);
+    document.body.dataset.layoutMs = (performance.now() - computed).toFixed(1);
     document.body.dataset.state = 'shown';
     $('result').focus();
   }

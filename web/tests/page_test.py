@@ -208,6 +208,20 @@ class PageTest(unittest.TestCase):
         finally:
             self.driver.execute_cdp_cmd('Emulation.clearDeviceMetricsOverride', {})
 
+    def test_7_a_long_file_reaches_every_line_from_its_messages(self):
+        long = self.work / 'long.ini'
+        lines = ['[文件信息]', '关卡名=x', '作者名=y', '关卡简介=z'] + [f';{i}' for i in range(1800)] + \
+                ['[基础信息]', '关卡背景=枫威湖', '关卡难度=很难']
+        long.write_bytes('\r\n'.join(lines).encode('gbk'))
+        self.choose(long)
+        self.assertEqual(self.text('failure-link'), f'第 {len(lines)} 行')
+        self.assertLess(self.js('return document.querySelectorAll("#text .line").length'), len(lines))
+        self.driver.find_element(By.ID, 'failure-link').click()
+        self.assertEqual(self.js('return document.activeElement.id'), f'line-{len(lines)}')
+        self.assertTrue(self.js('const r = document.activeElement.getBoundingClientRect();'
+                                'return r.top >= 0 && r.bottom <= innerHeight'))
+        self.shot('7-long-file-fault-line')
+
     def test_9_no_request_leaves_the_page(self):
         page_folder = pathlib.Path(ARGS.page).resolve().parent.as_uri() + '/'
         urls = []
