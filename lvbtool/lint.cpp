@@ -65,7 +65,10 @@ std::u16string CommaHint(std::string_view item) {
 struct Place {
   std::string_view section;  // GBK, as the rule names it
   std::string key;           // GBK, as the reader asks for it
-  auto operator<=>(const Place&) const = default;
+  // Spelled out: emscripten's libc++ has no three-way comparison of strings.
+  bool operator<(const Place& other) const {
+    return section != other.section ? section < other.section : key < other.key;
+  }
 };
 
 class Linter : public ReadRecorder {

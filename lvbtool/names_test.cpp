@@ -70,7 +70,7 @@ TEST(NamesTest, EachKindListsExactlyItsTable) {
     // Every row of the table, each id's canonical name first.
     EXPECT_EQ(Sorted(listed), Sorted(TableRows(*kind.table))) << kind.word;
     for (const auto& [id, name] : listed) {
-      const auto first = std::find_if(listed.begin(), listed.end(), [&](const auto& r) { return r.first == id; });
+      const auto first = std::find_if(listed.begin(), listed.end(), [wanted = id](const auto& r) { return r.first == wanted; });
       EXPECT_EQ(first->second, CanonicalName(*kind.table, id));
     }
     all.insert(all.end(), listed.begin(), listed.end());
