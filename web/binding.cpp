@@ -16,6 +16,7 @@
 #include "lvbtool/decompile.h"
 #include "lvbtool/dump.h"
 #include "lvbtool/lint.h"
+#include "lvbtool/names.h"
 #include "lvbtool/summary.h"
 #include "lvbtool/tool_io.h"
 #include "text/cp936.h"
@@ -111,7 +112,7 @@ val OpenDescription(const std::string& bytes, const std::string& fileName, doubl
   }
   const auto compiled = CompiledFile(*level.document, [timeStamp] { return static_cast<int64_t>(timeStamp); });
   if (!compiled) {
-    out.set("failure", std::u16string(kTooLargeMessage));
+    out.set("failure", TooLargeMessage());
     out.set("failureLine", val::null());
     return out;
   }
@@ -154,19 +155,18 @@ val OpenLevel(const std::string& bytes, const std::string& fileName) {
 // as `lvbtool chart` decides.
 bool IsCompiledLevel(const std::string& bytes) { return StartsAsCompiledLevel(bytes); }
 
-// Every name a description may use, by kind: each id with its names, the canonical one first.
+// Every name a description may use, by kind as `lvbtool names` lists them:
+// each id with its names, the canonical one first.
 val Names() {
-  const std::pair<const char16_t*, const NameTable*> tables[] = {
-      {u"关卡背景", &SceneNames}, {u"关卡难度", &DifficultyNames}, {u"僵尸", &ZombieNames}, {u"植物", &PlantNames}};
   val kinds = val::array();
-  for (const auto& [kind, table] : tables) {
+  for (const NameKind& kind : NameKinds()) {
     val rows = val::array();
     std::vector<int32_t> seen;
-    for (const NameRow& row : table->Rows()) {
+    for (const NameRow& row : kind.table->Rows()) {
       if (std::find(seen.begin(), seen.end(), row.id) != seen.end()) continue;
       seen.push_back(row.id);
       val names = val::array();
-      for (const NameRow& same : table->Rows())
+      for (const NameRow& same : kind.table->Rows())
         if (same.id == row.id) names.call<void>("push", AnsiToWide(same.name));
       val entry = val::object();
       entry.set("id", row.id);
@@ -174,7 +174,7 @@ val Names() {
       rows.call<void>("push", entry);
     }
     val group = val::object();
-    group.set("kind", std::u16string(kind));
+    group.set("kind", std::u16string(kind.title));
     group.set("rows", rows);
     kinds.call<void>("push", group);
   }

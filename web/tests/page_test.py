@@ -174,6 +174,12 @@ class PageTest(unittest.TestCase):
         box = self.driver.find_element(By.ID, 'names-filter')
         box.clear()
         total = int(''.join(c for c in self.text('names-count') if c.isdigit()))
+        page = self.text('names')
+        for line in native('names').stdout.decode().splitlines():
+            if line[:1].isdigit():  # "ID<tab>NAME[<tab>别名：A、B]"
+                fields = line.split('\t')
+                for name in [fields[1], *(fields[2].split('：', 1)[1].split('、') if len(fields) > 2 else [])]:
+                    self.assertIn(name, page)
         box.send_keys('豌豆')
         self.shot('4-names')
         found = int(''.join(c for c in self.text('names-count') if c.isdigit()))
