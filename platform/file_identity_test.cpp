@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <vector>
 
 #include "test_support.h"
 
@@ -13,14 +14,15 @@ TEST(FileIdentityTest, OneFileHoweverItIsReached) {
   std::filesystem::create_directory(folder + "/sub");
   WriteBytes(folder + "/a.ini", "a");
   WriteBytes(folder + "/other.ini", "a");
-  std::filesystem::create_hard_link(folder + "/a.ini", folder + "/hard.ini");
+  // Not every file system has hard links (WebAssembly's under Node has none).
+  std::error_code noHardLinks;
+  std::filesystem::create_hard_link(folder + "/a.ini", folder + "/hard.ini", noHardLinks);
   const std::string a = folder + "/a.ini";
-  const std::pair<std::string, bool> cases[] = {
+  std::vector<std::pair<std::string, bool>> cases = {
       {a, true},
       {folder + "/./a.ini", true},
       {folder + "/sub/../a.ini", true},
       {folder + "//a.ini", true},
-      {folder + "/hard.ini", true},
       {folder + "/other.ini", false},  // the same bytes are another file
       {folder + "/missing.ini", false},
       {folder, false},
@@ -29,6 +31,7 @@ TEST(FileIdentityTest, OneFileHoweverItIsReached) {
       {folder + "\\a.ini", true},
 #endif
   };
+  if (!noHardLinks) cases.push_back({folder + "/hard.ini", true});
   for (const auto& [path, same] : cases) {
     EXPECT_EQ(SameFile(a, path), same) << path;
     EXPECT_EQ(SameFile(path, a), same) << path;
