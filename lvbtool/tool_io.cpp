@@ -1,5 +1,6 @@
 #include "lvbtool/tool_io.h"
 
+#include "platform/command_line.h"
 #include "platform/output_file.h"
 #include "platform/write_failure_reasons.h"
 #include "text/cp936.h"
@@ -15,7 +16,7 @@ void WriteStreamed(ToolIo& io, std::string_view bytes) {
   if (io.flushOut && io.out.size() >= (size_t{1} << 16)) io.flushOut();
 }
 
-std::u16string ShownPath(std::string_view path) { return VisibleText(AnsiToWide(path)); }
+std::u16string ShownPath(std::string_view path) { return VisibleText(ArgumentText(path)); }
 
 int UsageError(ToolIo& io, std::u16string_view problem) {
   io.err += ForPeople(io, u"lvbtool: " + std::u16string(problem) + u"\nTry 'lvbtool --help'.\n");

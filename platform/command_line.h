@@ -10,7 +10,12 @@
 std::vector<std::string> CommandLineArguments(int argc, char** argv);
 
 // Whether text for the terminal goes out as GBK (a GBK locale or console) rather than UTF-8.
+// A Windows console it switches to UTF-8 is put back at exit.
 bool TerminalShowsGbk();
+
+// The text of an argument or path as bytes given by CommandLineArguments or typed:
+// in the locale's encoding on POSIX, the held form on Windows.
+std::u16string ArgumentText(std::string_view argument);
 
 // An environment variable, if set.
 std::optional<std::string> EnvironmentVariable(const char* name);

@@ -6,6 +6,8 @@
 #include <cstdlib>
 
 #include "platform/command_line.h"
+#include "text/cp936.h"
+#include "text/unicode.h"
 
 namespace {
 
@@ -30,6 +32,11 @@ bool TerminalShowsGbk() {
   std::setlocale(LC_ALL, "C");
   for (char& c : codeset) c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
   return codeset == "GBK" || codeset == "GB2312" || codeset == "GB18030" || codeset == "CP936";
+}
+
+std::u16string ArgumentText(std::string_view argument) {
+  static const bool gbk = TerminalShowsGbk();
+  return gbk ? AnsiToWide(argument) : DecodeUtf8Lenient(argument);
 }
 
 std::optional<std::string> EnvironmentVariable(const char* name) {

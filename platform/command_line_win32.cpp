@@ -1,7 +1,11 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <cstdlib>
+
 #include "text/cp936.h"
+#include "text/path_text.h"
+#include "text/unicode.h"
 #include "platform/command_line.h"
 
 namespace {
@@ -18,26 +22,46 @@ void WriteHandle(DWORD which, std::string_view bytes) {
 }  // namespace
 
 std::vector<std::string> CommandLineArguments(int, char**) {
-  // The wide command line, so that Chinese file names arrive on any Windows.
+  // The wide command line, so that any file name arrives, on any Windows.
   int count = 0;
   wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
   std::vector<std::string> args;
   for (int i = 1; wide && i < count; ++i) {
     std::u16string units;
     for (const wchar_t* p = wide[i]; *p; ++p) units.push_back(static_cast<char16_t>(*p));
-    args.push_back(WideToAnsi(units));
+    args.push_back(PathFromWide(units));
   }
   if (wide) LocalFree(wide);
   return args;
 }
 
+namespace {
+
+UINT codePageBefore = 0;
+
+void PutCodePageBack() { SetConsoleOutputCP(codePageBefore); }
+
+BOOL WINAPI PutCodePageBackOnBreak(DWORD) {
+  PutCodePageBack();
+  return FALSE;  // and end as Ctrl+C ends a program
+}
+
+}  // namespace
+
 bool TerminalShowsGbk() {
-  if (GetConsoleOutputCP() == 936) return true;
-  // Any other console is switched to UTF-8, which shows the Chinese too.
+  const UINT codePage = GetConsoleOutputCP();
+  if (codePage == 936) return true;
+  // Any other console is switched to UTF-8, which shows the Chinese too, and is put back at exit.
   DWORD mode = 0;
-  if (GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode)) SetConsoleOutputCP(CP_UTF8);
+  if (GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) && codePage != CP_UTF8 && SetConsoleOutputCP(CP_UTF8)) {
+    codePageBefore = codePage;
+    std::atexit(PutCodePageBack);
+    SetConsoleCtrlHandler(PutCodePageBackOnBreak, TRUE);
+  }
   return false;
 }
+
+std::u16string ArgumentText(std::string_view argument) { return PathToWide(argument); }
 
 std::optional<std::string> EnvironmentVariable(const char* name) {
   char value[4096];

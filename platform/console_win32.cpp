@@ -3,6 +3,7 @@
 #include <string>
 
 #include "text/cp936.h"
+#include "text/path_text.h"
 #include "platform/console.h"
 
 namespace {
@@ -33,8 +34,16 @@ class WindowsConsole final : public Console {
     }
   }
 
-  // Typed text is held as GBK too (see ReadByte).
-  void WriteTyped(std::string_view bytes) override { Write(bytes); }
+  // Typed text is held as a path is (see Fill); a console shows all of it.
+  void WriteTyped(std::string_view bytes) override {
+    if (!outIsConsole) {
+      Write(bytes);
+      return;
+    }
+    const std::u16string units = PathToWide(bytes);
+    DWORD written = 0;
+    WriteConsoleW(out, units.data(), static_cast<DWORD>(units.size()), &written, nullptr);
+  }
 
   int ReadByte() override {
     if (next == pending.size()) {
@@ -81,9 +90,9 @@ class WindowsConsole final : public Console {
     return handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) != 0;
   }
 
-  // Reads what is there: a line of the console as UTF-16, turned into GBK
-  // (so a Chinese path typed on any Windows reaches the file system), or the
-  // bytes of redirected input as they are.
+  // Reads what is there: a line of the console as UTF-16, held as a path is
+  // (so any path typed on any Windows reaches the file system), or the bytes
+  // of redirected input as they are.
   bool Fill() {
     if (atEnd) return false;
     if (inIsConsole) {
@@ -98,7 +107,7 @@ class WindowsConsole final : public Console {
           atEnd = true;
           return !pending.empty();
         }
-        AppendGbk(pending, static_cast<char16_t>(units[i]));
+        AppendPathUnit(pending, static_cast<char16_t>(units[i]));
       }
       return true;
     }

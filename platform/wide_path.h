@@ -1,11 +1,11 @@
-// Windows only: the UTF-16 form of a path held as GBK bytes.
+// Windows only: the UTF-16 form of a path as the tools hold it (see text/path_text.h).
 #pragma once
 
 #include <string>
 
-#include "text/cp936.h"
+#include "text/path_text.h"
 
 inline std::wstring WidePath(const std::string& path) {
-  const std::u16string units = AnsiToWide(path);
+  const std::u16string units = PathToWide(path);
   return std::wstring(units.begin(), units.end());
 }

@@ -1,16 +1,13 @@
 // diy2lvb's dialogue as authors meet it: quoted paths at the prompts, and the
 // wait for a key on a real terminal (tmux), the Linux build and diy2lvb.exe under Wine.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
 #include <filesystem>
 #include <optional>
-#include <thread>
 
 #include "process.h"
+#include "terminal.h"
 #include "test_support.h"
 
 namespace {
@@ -80,56 +77,17 @@ TEST_P(DialogueTest, AQuotedPathAtEitherPromptIsOnePathWithItsSpaces) {
 
 INSTANTIATE_TEST_SUITE_P(Builds, DialogueTest, testing::Values(Build::kLinux, Build::kWindows), BuildName);
 
-// A tmux server of its own, with one window running `command` under sh.
-class Terminal {
- public:
-  Terminal(const std::string& folder, const std::string& command) {
-    static std::atomic<int> count{0};
-    socket = "diy2lvb-test-" + std::to_string(getpid()) + "-" + std::to_string(count++);
-    Tmux({"-f", "/dev/null", "new-session", "-d", "-x", "160", "-y", "40", "-c", folder, command});
-  }
-  ~Terminal() { Tmux({"kill-server"}); }
-
-  void Keys(const std::vector<std::string>& keys) {
-    std::vector<std::string> args = {"send-keys", "-t", "0"};
-    args.insert(args.end(), keys.begin(), keys.end());
-    Tmux(args);
-  }
-  // Text arriving at once, as a paste does.
-  void Paste(const std::string& text) {
-    Tmux({"set-buffer", "--", text});
-    Tmux({"paste-buffer", "-t", "0"});
-  }
-  std::string Screen() { return Tmux({"capture-pane", "-p", "-t", "0"}).output; }
-  // Whether `text` shows within `seconds`.
-  bool Shows(const std::string& text, double seconds = 60) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    do {
-      if (Screen().find(text) != std::string::npos) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    } while (std::chrono::steady_clock::now() < until);
-    return false;
-  }
-
- private:
-  ProcessResult Tmux(std::vector<std::string> args) {
-    args.insert(args.begin(), {"tmux", "-L", socket});
-    return RunProcess(args, "", "", {"LC_ALL=C.UTF-8"});
-  }
-  std::string socket;
-};
-
 // After the run the shell reads one line: whatever the wait let through comes before MARK.
 class KeyWaitTest : public DialogueTest {
  protected:
   void SetUp() override {
     DialogueTest::SetUp();
     if (IsSkipped()) return;
-    if (RunProcess({"sh", "-c", "command -v tmux"}, "", "").exitCode != 0) GTEST_SKIP() << "tmux is missing";
+    if (!Terminal::Available()) GTEST_SKIP() << "tmux is missing";
     std::filesystem::copy_file(DIY2LVB_SOURCE_DIR "/examples/demo.ini", folder + "/demo.ini");
-    std::string command;
     for (const std::string& word : Command()) command += "'" + word + "' ";
-    terminal.emplace(folder, command + "; echo '[ended]'; IFS= read -r line; echo \"[shell read:$line]\"; sleep 600");
+    command += "; echo '[ended]'; IFS= read -r line; echo \"[shell read:$line]\"; sleep 600";
+    terminal.emplace(folder, command);
   }
   // Gives `answer` (a path that cannot be written) and text typed ahead of the wait.
   void FailAndReachTheWait(const std::string& answer) {
@@ -150,6 +108,7 @@ class KeyWaitTest : public DialogueTest {
     ASSERT_TRUE(terminal->Shows("[shell read:")) << terminal->Screen();
     EXPECT_NE(terminal->Screen().find("[shell read:MARK]"), std::string::npos) << terminal->Screen();
   }
+  std::string command;
   std::optional<Terminal> terminal;
 };
 
@@ -163,6 +122,35 @@ TEST_P(KeyWaitTest, PastedTextEndsTheWaitAndIsDropped) {
   FailAndReachTheWait("\"nodir/out.lvb\" rest of the line");
   terminal->Paste("pasted text\nand a second line\n");
   ExpectNothingReachedTheShell();
+}
+
+// Typed at the console: names outside GBK, read and written, and shown in a message.
+TEST_P(KeyWaitTest, AnyNameTheFileSystemAcceptsCanBeTyped) {
+  const std::string sub = "Jörg 🎮关卡";
+  std::filesystem::create_directory(std::filesystem::u8path(folder + "/" + sub));
+  std::filesystem::copy_file(folder + "/demo.ini", std::filesystem::u8path(folder + "/" + sub + "/demö🎮.ini"));
+  ASSERT_TRUE(terminal->Shows("DIY")) << terminal->Screen();
+  terminal->Keys({"-l", Path(sub + "/demö🎮.ini")});
+  terminal->Keys({"Enter"});
+  ASSERT_TRUE(terminal->Shows("lvb")) << terminal->Screen();
+  terminal->Keys({"-l", "\"" + Path(sub + "/nodir/öut🎮.lvb") + "\""});
+  terminal->Keys({"Enter"});
+  ASSERT_TRUE(terminal->Shows(". . .")) << terminal->Screen();
+  // Wine's terminal shows an emoji's halves as two replacement characters: only the rest is compared.
+  EXPECT_NE(terminal->Screen().find("无法写入“Jörg "), std::string::npos) << terminal->Screen();
+  EXPECT_NE(terminal->Screen().find(Path("/nodir/öut")), std::string::npos) << terminal->Screen();
+  terminal->Keys({"Enter"});
+  ASSERT_TRUE(terminal->Shows("[ended]")) << terminal->Screen();
+
+  Terminal again(folder, command);
+  ASSERT_TRUE(again.Shows("DIY")) << again.Screen();
+  again.Keys({"-l", Path(sub + "/demö🎮.ini")});
+  again.Keys({"Enter"});
+  ASSERT_TRUE(again.Shows("lvb")) << again.Screen();
+  again.Keys({"-l", "\"" + Path(sub + "/öut🎮.lvb") + "\""});
+  again.Keys({"Enter"});
+  ASSERT_TRUE(again.Shows("[ended]")) << again.Screen();
+  EXPECT_TRUE(SameLevel(std::filesystem::u8path(folder + "/" + sub + "/öut🎮.lvb").string())) << again.Screen();
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, KeyWaitTest, testing::Values(Build::kLinux, Build::kWindows), BuildName);

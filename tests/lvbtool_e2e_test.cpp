@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "process.h"
+#include "terminal.h"
 #include "test_support.h"
 
 namespace {
@@ -34,8 +35,8 @@ class LvbtoolProcessTest : public testing::TestWithParam<Build> {
     if (Windows()) env.push_back("WINEDEBUG=-all");
     return RunProcess(argv, input, folder, env);
   }
-  std::string Bytes(const std::string& name) {
-    const auto bytes = ReadBytes(folder + "/" + name);
+  std::string Bytes(const std::string& name) {  // name in UTF-8
+    const auto bytes = ReadBytes(std::filesystem::u8path(folder + "/" + name).string());
     return std::string(bytes.begin(), bytes.end());
   }
   std::string folder;
@@ -111,6 +112,36 @@ TEST_P(LvbtoolProcessTest, SeveralFilesWithOneBad) {
   EXPECT_TRUE(r.output.ends_with("\n6 处发现\n")) << r.output;
 }
 
+// Names outside GBK (ö, an emoji) are read, written and shown; on Windows they pass the wide functions.
+TEST_P(LvbtoolProcessTest, AnyNameTheFileSystemAcceptsIsReadWrittenAndShown) {
+  const std::string sub = "Jörg 🎮关卡";
+  std::filesystem::create_directory(std::filesystem::u8path(folder + "/" + sub));
+  std::filesystem::copy_file(folder + "/demo.ini", std::filesystem::u8path(folder + "/" + sub + "/demö🎮.ini"));
+  const std::string separator = Windows() ? "\\" : "/";
+  const std::string description = sub + separator + "demö🎮.ini";
+  ASSERT_EQ(Run({"compile", "demo.ini", "-o", "plain.lvb", "--timestamp=1706402496"}).exitCode, 0);
+  ProcessResult r = Run({"compile", description, "--timestamp=1706402496"});
+  EXPECT_EQ(r.exitCode, 0) << r.error;
+  EXPECT_EQ(Bytes(sub + "/demö🎮.lvb"), Bytes("plain.lvb"));
+  r = Run({"decompile", sub + separator + "demö🎮.lvb", "-o", sub + separator + "ágain🎮.ini"});
+  EXPECT_EQ(r.exitCode, 0) << r.error;
+  EXPECT_EQ(Run({"lint", sub + separator + "ágain🎮.ini"}).output, "0 处发现\n");
+  r = Run({"dump", sub + separator + "missing🎮.lvb"});
+  EXPECT_EQ(r.error, sub + separator + "missing🎮.lvb: 无法读取：找不到这个文件\n");
+
+  // Beyond the 260 characters of a classic Windows path.
+  std::string longFolder, shownFolder;
+  for (int i = 0; i < 6; ++i) {
+    longFolder += "/" + std::string(50, static_cast<char>('a' + i));
+    shownFolder += (i ? separator : "") + std::string(50, static_cast<char>('a' + i));
+  }
+  std::filesystem::create_directories(folder + longFolder);
+  r = Run({"compile", "demo.ini", "-o", shownFolder + separator + "demö🎮.lvb", "--timestamp=1706402496"});
+  EXPECT_EQ(r.exitCode, 0) << r.error;
+  EXPECT_EQ(Bytes(longFolder.substr(1) + "/demö🎮.lvb"), Bytes("plain.lvb"));
+  EXPECT_EQ(Run({"dump", shownFolder + separator + "demö🎮.lvb"}).output, Run({"dump", "plain.lvb"}).output);
+}
+
 // What a file that cannot be read, or is of the other kind, is told as.
 TEST_P(LvbtoolProcessTest, ReadFailuresAndMixedUpFilesSayWhy) {
   std::filesystem::create_directory(folder + "/folder");
@@ -148,6 +179,24 @@ TEST_P(LvbtoolProcessTest, ReadFailuresAndMixedUpFilesSayWhy) {
     std::filesystem::permissions(folder + "/locked.ini", std::filesystem::perms::none);
     EXPECT_EQ(Run({"lint", "locked.ini"}).error, "locked.ini: 无法读取：没有读取权限\n");
   }
+}
+
+// A console lvbtool switches to UTF-8 for its text is put back.
+TEST(LvbtoolConsoleTest, TheConsoleCodePageIsPutBackOnExit) {
+  if (std::string(CODE_PAGE_PROBE).empty() || !std::filesystem::exists(LVBTOOL_WINDOWS_EXE) || !Terminal::Available())
+    GTEST_SKIP() << "Wine, mingw-w64, " LVBTOOL_WINDOWS_EXE " (make windows) or tmux is missing";
+  const std::string folder = MakeTempFolder();
+  const auto windowsPath = [](std::string path) {
+    std::replace(path.begin(), path.end(), '/', '\\');
+    return "Z:" + path;
+  };
+  Terminal terminal(folder, "env LC_ALL=zh_CN.UTF-8 WINEDEBUG=-all '" DIY2LVB_WINE "' cmd /c 'chcp 437 & " +
+                                windowsPath(LVBTOOL_WINDOWS_EXE) + " dump missing.lvb & " +
+                                windowsPath(CODE_PAGE_PROBE) + "'; echo '[ended]'; sleep 600");
+  ASSERT_TRUE(terminal.Shows("[ended]")) << terminal.Screen();
+  const std::string screen = terminal.Screen();
+  EXPECT_NE(screen.find("missing.lvb: 无法读取：找不到这个文件"), std::string::npos) << screen;  // shown in UTF-8
+  EXPECT_NE(screen.find("output code page 437\n"), std::string::npos) << screen;
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, LvbtoolProcessTest, testing::Values(Build::kLinux, Build::kWindows),

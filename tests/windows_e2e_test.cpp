@@ -66,6 +66,16 @@ TEST_F(WindowsBuildTest, AFailureShowsItsMessageAndTheWait) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1);
 }
 
+TEST_F(WindowsBuildTest, BothExecutablesDeclareLongPathsInTheirManifest) {
+  for (const char* exe : {DIY2LVB_WINDOWS_EXE, LVBTOOL_WINDOWS_EXE}) {
+    if (!std::filesystem::exists(exe)) continue;
+    const auto bytes = ReadBytes(exe);
+    EXPECT_NE(std::string(bytes.begin(), bytes.end()).find("<ws2:longPathAware>true</ws2:longPathAware>"),
+              std::string::npos)
+        << exe;
+  }
+}
+
 TEST_F(WindowsBuildTest, AnExistingFileIsReplacedWhole) {
   std::filesystem::copy_file(DIY2LVB_SOURCE_DIR "/examples/demo.ini", folder + "/demo.ini");
   WriteBytes(folder + "/out.lvb", "an older level that is longer than nothing");
