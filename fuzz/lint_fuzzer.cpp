@@ -1,0 +1,23 @@
+// Lint on any bytes: no crash, and it tells what compile tells. A compile
+// fault is a finding with compile's message on compile's line; a file lint
+// finds nothing in compiles.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "description/read_description.h"
+#include "lvbtool/lint.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const DescriptionFile file = DescriptionFile::FromBytes(std::string_view(reinterpret_cast<const char*>(data), size));
+  const std::vector<LintFinding> findings = LintDescription(file);
+  DescribedLevel level;
+  const auto failure = ReadDescription(file, level);
+  if (!failure) return 0;
+  if (findings.empty()) __builtin_trap();
+  const std::u16string text = FailureText(*failure);
+  const uint32_t line = file.LineOf(failure->section, failure->key).value_or(0);
+  for (const LintFinding& f : findings)
+    if (f.line == line && f.message.compare(0, text.size(), text) == 0) return 0;
+  __builtin_trap();
+}
