@@ -85,6 +85,20 @@ TEST(OutputFileTest, KeepingAnExistingFileLeavesItAsItWas) {
 }
 
 #ifdef _WIN32
+TEST(OutputFileTest, AReadOnlyFileIsKept) {
+  const std::string folder = MakeTempFolder();
+  WriteBytes(folder + "/out.lvb", "old");
+  std::filesystem::permissions(folder + "/out.lvb", std::filesystem::perms::owner_write | std::filesystem::perms::group_write |
+                                                        std::filesystem::perms::others_write,
+                               std::filesystem::perm_options::remove);
+  const auto failure = WriteWholeFile(folder + "/out.lvb", kBytes, 3);
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(*failure, reasons::kNoPermission);
+  EXPECT_EQ(ReadBytes(folder + "/out.lvb").size(), 3u);
+  EXPECT_EQ(ReadBytes(folder + "/out.lvb")[0], 'o');
+  std::filesystem::permissions(folder + "/out.lvb", std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+}
+
 TEST(OutputFileTest, ADeviceIsWrittenDirectly) { EXPECT_FALSE(WriteWholeFile("NUL", kBytes, 3)); }
 #else
 INSTANTIATE_TEST_SUITE_P(Posix, OutputFileFailureTest,
@@ -92,6 +106,20 @@ INSTANTIATE_TEST_SUITE_P(Posix, OutputFileFailureTest,
 
 TEST(OutputFileTest, AFolderTheKernelRefusesIsReported) {
   EXPECT_TRUE(WriteWholeFile("/proc/diy2lvb-test.lvb", kBytes, 3));
+}
+
+// The temporary file is opened in the output's folder by a short name, so
+// a whole path as long as the system takes works too.
+TEST(OutputFileTest, APathAsLongAsTheSystemTakesWorks) {
+  std::string path = MakeTempFolder();
+  while (path.size() < 4096 - 1 - 2 * 201) {
+    path += "/" + std::string(200, 'd');
+    std::filesystem::create_directory(path);
+  }
+  const std::string name(4096 - 1 - path.size() - 1, 'n');  // 4095 bytes in all
+  ASSERT_LE(name.size(), 255u);
+  EXPECT_FALSE(WriteWholeFile(path + "/" + name, kBytes, 3));
+  EXPECT_EQ(Listing(path), std::vector<std::string>{name});
 }
 
 TEST(OutputFileTest, AReplacedFileKeepsItsPermissions) {
