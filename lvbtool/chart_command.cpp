@@ -14,7 +14,7 @@ int RunChart(const Invocation& call, ToolIo& io) {
   const std::string& input = call.Operands()[0];
   const std::string output = call.Value("output").value_or(WithExtension(input, ".svg"));
   auto bytes = ReadInput(io, input);
-  if (!bytes) return kExitFault;
+  if (!bytes || RefusesToReplaceItsInput(io, input, output)) return kExitFault;
   const std::string_view view = bytes->View();
   if (!StartsAsCompiledLevel(view)) {
     const DescriptionFile file = DescriptionFile::FromBytes(std::move(*bytes));

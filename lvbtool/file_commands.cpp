@@ -8,7 +8,6 @@
 #include "lvbtool/decompile.h"
 #include "lvbtool/dump.h"
 #include "lvbtool/lint.h"
-#include "platform/file_identity.h"
 #include "text/cp936.h"
 #include "text/unicode.h"
 #include "text/visible_text.h"
@@ -25,13 +24,6 @@ std::optional<uint32_t> TimeStamp(std::string_view text) {
   }
   if (value > UINT32_MAX) return std::nullopt;
   return static_cast<uint32_t>(value);
-}
-
-// The output would replace the file being read: refused, whatever the spelling or link.
-bool RefusesToReplaceItsInput(ToolIo& io, const std::string& input, const std::string& output) {
-  if (input == kStandardStream || output == kStandardStream || !SameFile(input, output)) return false;
-  FileFault(io, output, std::nullopt, u"输出文件就是输入文件本身，没有写入；用 -o 另选一个输出文件");
-  return true;
 }
 
 // Standard input can be read only once.

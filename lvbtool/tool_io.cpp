@@ -1,6 +1,7 @@
 #include "lvbtool/tool_io.h"
 
 #include "platform/command_line.h"
+#include "platform/file_identity.h"
 #include "platform/output_file.h"
 #include "platform/write_failure_reasons.h"
 #include "text/cp936.h"
@@ -75,6 +76,12 @@ bool WriteOutput(ToolIo& io, const std::string& path, std::string_view bytes, st
       FileFault(io, path, std::nullopt, u"无法写入：" + AnsiToWide(*error));
     return false;
   }
+  return true;
+}
+
+bool RefusesToReplaceItsInput(ToolIo& io, const std::string& input, const std::string& output) {
+  if (input == kStandardStream || output == kStandardStream || !SameFile(input, output)) return false;
+  FileFault(io, output, std::nullopt, u"输出文件就是输入文件本身，没有写入；用 -o 另选一个输出文件");
   return true;
 }
 

@@ -52,5 +52,9 @@ std::optional<FileBytes> ReadInput(ToolIo& io, const std::string& path);
 // itself. Given `whenExists`, an existing file is kept and that is what is said.
 bool WriteOutput(ToolIo& io, const std::string& path, std::string_view bytes, std::u16string_view whenExists = {});
 
+// Whether `output` is the file `input` names (any spelling, a symbolic or hard
+// link), in which case it says so and nothing may be written.
+bool RefusesToReplaceItsInput(ToolIo& io, const std::string& input, const std::string& output);
+
 // `path` with its extension replaced (or added); "-" stays "-".
 std::string WithExtension(const std::string& path, std::string_view extension);

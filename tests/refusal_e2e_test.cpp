@@ -81,6 +81,7 @@ TEST_P(RefusalTest, NothingAnAuthorHasIsWrittenOver) {
       {"decompile onto itself, forced", {"decompile", "-f", "x.lvb", "-o", "./x.lvb"}, "", u"./x.lvb: " + kSameFile},
       {"decompile onto a description", {"decompile", "demo.lvb"}, "", u"demo.ini: " + kExists},
       {"decompile onto another file", {"decompile", "x.lvb", "-o", "a.ini"}, "", u"a.ini: " + kExists},
+      {"chart onto its input", {"chart", "a.ini", "-o", "link.ini"}, "", u"link.ini: " + kSameFile},
       {"both prompts", {}, "a.ini\na.ini\n", dialogueSays},
       {"both prompts, ./", {}, "a.ini\n./a.ini\n", dialogueSays},
       {"both prompts, a hard link", {}, "a.ini\nhard.ini\n", dialogueSays},
