@@ -90,9 +90,10 @@ TEST_F(FaultInjectionTest, ASignalDuringTheWriteLeavesNoTemporaryFile) {
   // A container may refuse a mount namespace: then only the usual way is tried.
   const bool procCanBeHidden =
       RunProcess({"/usr/bin/unshare", "-m", "/bin/sh", "-c", "mount -t tmpfs none /proc"}, "", folder).exitCode == 0;
-  for (const char* signal : {"INT", "TERM", "HUP"}) {
+  // Where the temporary file has no name, even SIGKILL leaves nothing.
+  for (const char* signal : {"INT", "TERM", "HUP", "KILL"}) {
     for (const bool withoutProc : {false, true}) {
-      if (withoutProc && !procCanBeHidden) continue;
+      if (withoutProc && (!procCanBeHidden || std::string(signal) == "KILL")) continue;
       WriteBytes(folder + "/out.lvb", kOld);
       std::vector<std::string> argv = {"/usr/bin/strace", "-f", "-o", "/dev/null", "-e", "trace=fsync",
                                        "-e", std::string("inject=fsync:signal=") + signal};
