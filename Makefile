@@ -3,7 +3,7 @@ PRESET ?= dev
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD := build/$(PRESET)
 
-.PHONY: all build run test asan clean
+.PHONY: all build run tools test asan clean
 
 all: build
 
@@ -13,8 +13,18 @@ $(BUILD)/CMakeCache.txt:
 build: $(BUILD)/CMakeCache.txt
 	cmake --build --preset $(PRESET) -j $(JOBS)
 
-run: build
-	$(BUILD)/diy2lvb
+# diy2lvb and lvbtool, optimised, into build/tools; the build's own output only when it fails.
+TOOLS_LOG := build/tools-build.log
+TOOLS_TARGETS ?= diy2lvb lvbtool
+tools:
+	@echo "building $(TOOLS_TARGETS) (optimised) in build/tools ..."
+	@mkdir -p build && { cmake --preset tools && cmake --build --preset tools -j $(JOBS) --target $(TOOLS_TARGETS); } \
+	  >$(TOOLS_LOG) 2>&1 || { cat $(TOOLS_LOG); exit 1; }
+
+# Only diy2lvb, then its first prompt.
+run:
+	@$(MAKE) --no-print-directory tools TOOLS_TARGETS=diy2lvb
+	@build/tools/diy2lvb
 
 test: build
 	ctest --preset $(PRESET) -j $(JOBS)
