@@ -18,5 +18,6 @@ target_compile_options(unit_tests PRIVATE ${DIY2LVB_WARNINGS})
 target_compile_definitions(unit_tests PRIVATE DIY2LVB_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 if(EMSCRIPTEN)
   # Under Node on the real file system, so the tests read the tree and write temporary files.
-  target_link_options(unit_tests PRIVATE -sNODERAWFS=1 -sENVIRONMENT=node -sSINGLE_FILE=1 -sALLOW_MEMORY_GROWTH=1)
+  # -g1 keeps the script's lines apart, so a crash shows one line of it, not all.
+  target_link_options(unit_tests PRIVATE -sNODERAWFS=1 -sENVIRONMENT=node -sSINGLE_FILE=1 -sALLOW_MEMORY_GROWTH=1 -g1)
 endif()

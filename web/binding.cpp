@@ -4,6 +4,7 @@
 #include <emscripten/val.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -110,7 +111,9 @@ val OpenDescription(const std::string& bytes, const std::string& fileName, doubl
     out.set("failureLine", fault.line ? val(*fault.line) : val::null());
     return out;
   }
-  const auto compiled = CompiledFile(*level.document, [timeStamp] { return static_cast<int64_t>(timeStamp); });
+  // A number from the page is any double; only whole seconds a stamp can hold become one.
+  const int64_t seconds = std::isfinite(timeStamp) ? static_cast<int64_t>(std::clamp(timeStamp, 0.0, 4294967295.0)) : 0;
+  const auto compiled = CompiledFile(*level.document, [seconds] { return seconds; });
   if (!compiled) {
     out.set("failure", TooLargeMessage());
     out.set("failureLine", val::null());

@@ -228,6 +228,20 @@ class PageTest(unittest.TestCase):
                                 'return r.top >= 0 && r.bottom <= innerHeight'))
         self.shot('7-long-file-fault-line')
 
+    def test_8_a_dropped_file_opens_as_a_chosen_one(self):
+        level = (ROOT / 'examples' / 'demo.lvb').read_bytes()
+        self.js("document.body.dataset.state = ''")
+        self.js('''const bytes = Uint8Array.from(atob(arguments[0]), (c) => c.charCodeAt(0));
+                   const transfer = new DataTransfer();
+                   transfer.items.add(new File([bytes], 'dropped.lvb'));
+                   for (const type of ['dragover', 'drop'])
+                     document.getElementById('drop').dispatchEvent(
+                         new DragEvent(type, {dataTransfer: transfer, bubbles: true, cancelable: true}));''',
+                base64.b64encode(level).decode())
+        WebDriverWait(self.driver, 60).until(lambda d: self.js('return document.body.dataset.state') == 'shown')
+        self.assertEqual(self.text('result-title'), 'dropped.lvb')
+        self.assertEqual(self.text('dump'), native('dump', str(ROOT / 'examples' / 'demo.lvb')).stdout.decode())
+
     def test_9_no_request_leaves_the_page(self):
         page_folder = pathlib.Path(ARGS.page).resolve().parent.as_uri() + '/'
         urls = []
