@@ -23,6 +23,15 @@ trap 'rm -rf "$work"' EXIT
 demo=$source/examples/demo.lvb
 stamp=$(od -An -tu4 -N4 "$demo" | tr -d ' ')
 
+# diy2lvb stamps the current time, and the checksum is seeded with it: the
+# bytes between the two are what must match.
+same_level() {
+  local size
+  size=$(stat -c %s "$demo")
+  [[ -f $1 && $(stat -c %s "$1") == "$size" ]] &&
+    cmp -s <(head -c $((size - 4)) "$demo" | tail -c +5) <(head -c $((size - 4)) "$1" | tail -c +5)
+}
+
 examples=$(cd "$source/examples" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
 
 # --- the Debian package
@@ -61,6 +70,9 @@ else
     [[ $("$root/usr/bin/lvbtool" --version) == "lvbtool $version "* ]] || fail "the packaged lvbtool is not version $version"
     "$root/usr/bin/lvbtool" compile "$root/usr/share/doc/diy2lvb/examples/demo.ini" -o "$work/deb-demo.lvb" --timestamp "$stamp" &&
       cmp -s "$demo" "$work/deb-demo.lvb" || fail "the packaged lvbtool compiles demo.ini to other bytes"
+    printf '%s\n%s\n' "$root/usr/share/doc/diy2lvb/examples/demo.ini" "$work/deb-dialogue.lvb" |
+      "$root/usr/bin/diy2lvb" >/dev/null
+    same_level "$work/deb-dialogue.lvb" || fail "the packaged diy2lvb compiles demo.ini to other bytes"
     for page in diy2lvb lvbtool; do
       zcat "$root/usr/share/man/man1/$page.1.gz" | grep -q "^\.TH .* \"diy2lvb $version\"" ||
         fail "$page.1 does not name version $version"
@@ -100,6 +112,9 @@ else
       (cd "$work/$top" && WINEDEBUG=-all LC_ALL=zh_CN.UTF-8 wine lvbtool.exe compile examples/demo.ini \
          -o demo.lvb --timestamp "$stamp" </dev/null) &&
         cmp -s "$demo" "$work/$top/demo.lvb" || fail "the zip's lvbtool.exe compiles demo.ini to other bytes"
+      (cd "$work/$top" && printf 'examples\\demo.ini\r\ndialogue.lvb\r\n' |
+         WINEDEBUG=-all LC_ALL=zh_CN.UTF-8 wine diy2lvb.exe >/dev/null)
+      same_level "$work/$top/dialogue.lvb" || fail "the zip's diy2lvb.exe compiles demo.ini to other bytes"
       exe_version=$(cd "$work/$top" && WINEDEBUG=-all wine lvbtool.exe --version </dev/null | tr -d '\r')
       [[ $exe_version == "lvbtool $version "* ]] || fail "the zip's lvbtool.exe is not version $version: $exe_version"
     else
