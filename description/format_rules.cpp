@@ -149,7 +149,7 @@ std::optional<int64_t> TakeNumber(std::string_view& rest) {
 }
 
 bool TakePrefix(std::string_view& rest, std::string_view prefix) {
-  if (rest.substr(0, prefix.size()) != prefix) return false;
+  if (!SameBytes(rest.substr(0, prefix.size()), prefix)) return false;
   rest.remove_prefix(prefix.size());
   return true;
 }
@@ -198,8 +198,9 @@ std::optional<WaveKeyParts> ParseWaveZombieKey(std::string_view key) {
   if (!wave || !TakePrefix(rest, keys::kWaveZombie)) return std::nullopt;
   const auto zombie = TakeNumber(rest);
   if (!zombie) return std::nullopt;
-  for (const KeyRule& rule : RulesFilling(kWaveListBlock))
-    if (rest == rule.key) return WaveKeyParts{*wave, *zombie, &rule};
+  static const std::span<const KeyRule> waveRules = RulesFilling(kWaveListBlock);  // asked for every entry lint walks
+  for (const KeyRule& rule : waveRules)
+    if (SameBytes(rest, rule.key)) return WaveKeyParts{*wave, *zombie, &rule};
   return std::nullopt;
 }
 
