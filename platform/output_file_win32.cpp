@@ -26,6 +26,8 @@ std::string Reason(DWORD error) {
     case ERROR_FILE_EXISTS:
     case ERROR_ALREADY_EXISTS: return std::string(reasons::kExists);
     case ERROR_CANT_RESOLVE_FILENAME: return std::string(reasons::kLinkLoop);
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_PATHNAME: return std::string(reasons::kForbiddenName);
     default: return std::string(reasons::kOther) + " (" + std::to_string(error) + ")";
   }
 }

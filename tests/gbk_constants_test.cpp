@@ -80,6 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Constant{reasons::kNameTooLong, u"路径过长", ""},
                     Constant{reasons::kExists, u"文件已存在", ""},
                     Constant{reasons::kLinkLoop, u"符号链接形成了循环", ""},
+                    Constant{reasons::kForbiddenName, u"文件名中有系统不允许的字符", ""},
                     Constant{reasons::kOther, u"系统错误", ""}));
 
 INSTANTIATE_TEST_SUITE_P(

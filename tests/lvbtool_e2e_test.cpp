@@ -174,10 +174,14 @@ TEST_P(LvbtoolProcessTest, ReadFailuresAndMixedUpFilesSayWhy) {
   if (Windows()) {
     // Windows refuses these characters in a name.
     EXPECT_EQ(Run({"lint", "a?b.ini"}).error, "a?b.ini: 无法读取：文件名中有系统不允许的字符\n");
-  } else if (geteuid() != 0) {  // root reads any file
+  } else {
     WriteBytes(folder + "/locked.ini", "[x]\n");
     std::filesystem::permissions(folder + "/locked.ini", std::filesystem::perms::none);
-    EXPECT_EQ(Run({"lint", "locked.ini"}).error, "locked.ini: 无法读取：没有读取权限\n");
+    // Root reads any file: as root the check runs as nobody.
+    std::vector<std::string> argv = {LVBTOOL_EXE, "lint", "locked.ini"};
+    if (geteuid() == 0) argv.insert(argv.begin(), {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+    const ProcessResult r = RunProcess(argv, "", folder, {"LC_ALL=C.UTF-8"});
+    EXPECT_EQ(r.error, "locked.ini: 无法读取：没有读取权限\n");
   }
 }
 

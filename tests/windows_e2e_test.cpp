@@ -63,6 +63,9 @@ TEST_F(WindowsBuildTest, AFailureShowsItsMessageAndTheWait) {
   std::filesystem::copy_file(DIY2LVB_SOURCE_DIR "/examples/demo.ini", folder + "/demo.ini");
   r = RunWindows("demo.ini\r\nnodir\\out.lvb\r\n");
   EXPECT_EQ(r.output, kPrompts + Gbk(u"无法写入“nodir\\out.lvb”：文件夹不存在\n请按任意键继续. . .\n"));
+  // A name Windows refuses is said in words, not as an error number.
+  r = RunWindows("demo.ini\r\na?b.lvb\r\n");
+  EXPECT_EQ(r.output, kPrompts + Gbk(u"无法写入“a?b.lvb”：文件名中有系统不允许的字符\n请按任意键继续. . .\n"));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1);
 }
 
