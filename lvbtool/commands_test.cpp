@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "compiled/level_reader.h"
+#include "lvbtool/json.h"
 #include "test_support.h"
 
 namespace {
@@ -232,8 +233,12 @@ TEST_F(LvbtoolTest, ADamagedLevelIsShownAsFarAsItGoesAndExitsOne) {
     EXPECT_EQ(io.err.rfind(folder + "/bad.lvb: ", 0), 0u) << name;
     EXPECT_NE(io.err.find("损坏"), std::string::npos) << name;
     EXPECT_EQ(Run({"dump", "--json", folder + "/bad.lvb"}), kExitFault) << name;
-    EXPECT_NE(io.out.find("\"valid\": false"), std::string::npos) << name;
-    EXPECT_TRUE(io.out.ends_with("}\n")) << name;
+    std::string problem;
+    const auto json = Json::Parse(io.out, &problem);
+    ASSERT_TRUE(json) << name << ": " << problem;
+    EXPECT_EQ(json->At({"checksum", "valid"})->Bool(), false) << name;
+    ASSERT_TRUE(json->Get("damage")) << name;
+    EXPECT_EQ(json->Get("damage")->IsObject(), name != "flipped checksum") << name;
     EXPECT_EQ(Run({"decompile", folder + "/bad.lvb", "-o", folder + "/bad.ini"}), kExitFault) << name;
     EXPECT_NE(io.err.find("--ignore-checksum"), std::string::npos) << name;
     EXPECT_FALSE(std::filesystem::exists(folder + "/bad.ini")) << name;
