@@ -125,48 +125,54 @@ void DescriptionFile::Parse(std::basic_string_view<Char> text, Lookup lookup) {
   const auto span = [](size_t begin, size_t end) {
     return Span{static_cast<uint32_t>(begin), static_cast<uint32_t>(end - begin)};
   };
+  // A value: blanks trimmed off, a NUL (at `nul`) ends it, then quotes go
+  // (as the Windows functions do).
+  const auto valueSpan = [&](size_t valueBegin, size_t valueEnd, size_t nul = LineLayout::kAbsent) {
+    Trim(text, valueBegin, valueEnd);
+    if (nul != LineLayout::kAbsent && nul < valueEnd) valueEnd = std::max(nul, valueBegin);
+    if (valueEnd - valueBegin >= 2 && IsQuote(Code(text[valueBegin])) && text[valueBegin] == text[valueEnd - 1]) {
+      ++valueBegin;
+      --valueEnd;
+    }
+    return span(valueBegin, valueEnd);
+  };
   index.Start(text, lookup == Lookup::kWithFastPaths);
   uint32_t line = 1;
   const size_t n = text.size();
   for (size_t i = 0; i < n;) {
-    // Every CR and every LF ends a line.
-    const LineLayout layout = ScanLine(text, i);
-    const size_t end = layout.end;
+    // The index reads lines of a shape it knows by these same rules.
+    size_t end = index.TakeKnownLine(text, i, valueSpan);
+    if (end == DescriptionIndex::kNotTaken) {
+      // Every CR and every LF ends a line.
+      const LineLayout layout = ScanLine(text, i);
+      end = layout.end;
 
-    // Lines of blanks are skipped.
-    size_t begin = i;
-    while (begin < end && IsBlank(text[begin])) ++begin;
-    if (begin < end) {
-      // A header: '[' first, and a ']' after it; the name runs to the last ']'.
-      size_t close = end;
-      if (text[begin] == Char('[')) {
-        for (size_t k = begin + 1; k < end; k += CharLength(text, k))
-          if (text[k] == Char(']')) close = k;
-      }
-      if (close != end) {
-        size_t nameBegin = begin + 1, nameEnd = close;
-        Trim(text, nameBegin, nameEnd);
-        nameEnd = CutAtNul(text, nameBegin, nameEnd);
-        index.AddSection(text, span(nameBegin, nameEnd), line);
-      } else {
-        // Else an entry, split at its first '='; a line without one is a key.
-        const size_t equals = layout.equals == LineLayout::kAbsent ? end : layout.equals;
-        // Blanks are trimmed off the whole name or value; a NUL then ends it,
-        // and quotes go last (as the Windows functions do).
-        size_t keyBegin = begin, keyEnd = equals;
-        Trim(text, keyBegin, keyEnd);
-        if (layout.keyNul != LineLayout::kAbsent && layout.keyNul < keyEnd)
-          keyEnd = std::max(layout.keyNul, keyBegin);
-        size_t valueBegin = equals < end ? equals + 1 : end, valueEnd = end;
-        Trim(text, valueBegin, valueEnd);
-        if (layout.valueNul != LineLayout::kAbsent && layout.valueNul < valueEnd)
-          valueEnd = std::max(layout.valueNul, valueBegin);
-        if (valueEnd - valueBegin >= 2 && IsQuote(Code(text[valueBegin])) &&
-            text[valueBegin] == text[valueEnd - 1]) {
-          ++valueBegin;
-          --valueEnd;
+      // Lines of blanks are skipped.
+      size_t begin = i;
+      while (begin < end && IsBlank(text[begin])) ++begin;
+      if (begin < end) {
+        // A header: '[' first, and a ']' after it; the name runs to the last ']'.
+        size_t close = end;
+        if (text[begin] == Char('[')) {
+          for (size_t k = begin + 1; k < end; k += CharLength(text, k))
+            if (text[k] == Char(']')) close = k;
         }
-        index.AddEntry(text, span(keyBegin, keyEnd), span(valueBegin, valueEnd), equals < end);
+        if (close != end) {
+          size_t nameBegin = begin + 1, nameEnd = close;
+          Trim(text, nameBegin, nameEnd);
+          nameEnd = CutAtNul(text, nameBegin, nameEnd);
+          index.AddSection(text, span(nameBegin, nameEnd), line);
+        } else {
+          // Else an entry, split at its first '='; a line without one is a key.
+          const size_t equals = layout.equals == LineLayout::kAbsent ? end : layout.equals;
+          // Blanks are trimmed off the whole name; a NUL then ends it.
+          size_t keyBegin = begin, keyEnd = equals;
+          Trim(text, keyBegin, keyEnd);
+          if (layout.keyNul != LineLayout::kAbsent && layout.keyNul < keyEnd)
+            keyEnd = std::max(layout.keyNul, keyBegin);
+          index.AddEntry(text, span(keyBegin, keyEnd), valueSpan(equals < end ? equals + 1 : end, end, layout.valueNul),
+                         equals < end);
+        }
       }
     }
 
@@ -299,56 +305,64 @@ std::u16string DescriptionFile::ReadProfileText(std::string_view section, std::s
   return text;
 }
 
-std::vector<DescriptionFile::SectionView> DescriptionFile::Sections() const {
-  const std::vector<DescriptionIndex::Section>& sections = index.Sections();
-  const std::vector<Entry>& entries = index.Entries();
-  std::vector<SectionView> out;
-  out.reserve(sections.size());
-  // Entries hold no line; counting line ends as they come gives each its line.
+// Entries hold no line; counting line ends as they come gives each its line.
+template <typename Start, typename F>
+void DescriptionFile::WalkEntries(Start&& start, F&& f) const {
   size_t counted = 0;
   uint32_t line = 1;
-  const auto lineAt = [&](size_t offset) {
-    line += encoding == Encoding::kGbk ? LineEnds(gbk, counted, offset)
-                                       : LineEnds(std::u16string_view(units), counted, offset);
-    counted = offset;
-    return line;
-  };
-  for (const DescriptionIndex::Section& section : sections) {
-    std::string scratch;
-    SectionView v{std::string(SpanView(section.name, kNoLimit, scratch)), section.line, section.shadowed, {}};
-    v.entries.reserve(section.entryCount);
-    for (uint32_t e = section.firstEntry; e < section.firstEntry + section.entryCount; ++e) {
-      bool cut = false;
-      std::string value(SpanView(entries[e].value, kMaxValueBytes, scratch, &cut));
-      v.entries.push_back(EntryView{std::string(SpanView(entries[e].key, kNoLimit, scratch)), std::move(value),
-                                    lineAt(entries[e].key.offset), index.HasEquals(e), cut});
+  const auto walk = [&](auto text) {
+    for (uint32_t s = 0; s < index.Sections().size(); ++s) {
+      start(s);
+      index.ForEachEntry(text, s, [&](const Entry& entry, bool hasEquals, bool repeated) {
+        line += LineEnds(text, counted, entry.key.offset);
+        counted = entry.key.offset;
+        f(line, entry, hasEquals, repeated);
+      });
     }
-    out.push_back(std::move(v));
+  };
+  if (encoding == Encoding::kGbk) {
+    walk(gbk);
+  } else {
+    walk(std::u16string_view(units));
   }
+}
+
+std::vector<DescriptionFile::SectionView> DescriptionFile::Sections() const {
+  const std::vector<DescriptionIndex::Section>& sections = index.Sections();
+  std::vector<SectionView> out;
+  out.reserve(sections.size());
+  std::string scratch;
+  WalkEntries(
+      [&](uint32_t s) {
+        const DescriptionIndex::Section& section = sections[s];
+        out.push_back(SectionView{std::string(SpanView(section.name, kNoLimit, scratch)), section.line,
+                                  section.shadowed, {}});
+      },
+      [&](uint32_t line, const Entry& entry, bool hasEquals, bool) {
+        bool cut = false;
+        std::string value(SpanView(entry.value, kMaxValueBytes, scratch, &cut));
+        out.back().entries.push_back(
+            EntryView{std::string(SpanView(entry.key, kNoLimit, scratch)), std::move(value), line, hasEquals, cut});
+      });
   return out;
 }
 
 void DescriptionFile::ForEachEntry(const std::function<void(const SectionAt&)>& section,
                                    const std::function<void(const EntryAt&)>& entry) const {
   const std::vector<DescriptionIndex::Section>& sections = index.Sections();
-  const std::vector<Entry>& entries = index.Entries();
-  size_t counted = 0;
-  uint32_t line = 1;
   std::string nameScratch, keyScratch, valueScratch;
-  for (uint32_t s = 0; s < sections.size(); ++s) {
-    const DescriptionIndex::Section& header = sections[s];
-    section(SectionAt{s, SpanView(header.name, kNoLimit, nameScratch), header.line, header.shadowed});
-    for (uint32_t e = header.firstEntry; e < header.firstEntry + header.entryCount; ++e) {
-      const size_t offset = entries[e].key.offset;
-      line += encoding == Encoding::kGbk ? LineEnds(gbk, counted, offset)
-                                         : LineEnds(std::u16string_view(units), counted, offset);
-      counted = offset;
-      EntryAt at{s, SpanView(entries[e].key, kNoLimit, keyScratch), {}, line, index.HasEquals(e), false,
-                 index.IsRepeated(e)};
-      at.value = SpanView(entries[e].value, kMaxValueBytes, valueScratch, &at.valueCut);
-      entry(at);
-    }
-  }
+  uint32_t current = 0;
+  WalkEntries(
+      [&](uint32_t s) {
+        current = s;
+        const DescriptionIndex::Section& header = sections[s];
+        section(SectionAt{s, SpanView(header.name, kNoLimit, nameScratch), header.line, header.shadowed});
+      },
+      [&](uint32_t line, const Entry& e, bool hasEquals, bool repeated) {
+        EntryAt at{current, SpanView(e.key, kNoLimit, keyScratch), {}, line, hasEquals, false, repeated};
+        at.value = SpanView(e.value, kMaxValueBytes, valueScratch, &at.valueCut);
+        entry(at);
+      });
 }
 
 std::optional<uint32_t> DescriptionFile::LineOf(std::string_view section, std::string_view key) const {

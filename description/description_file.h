@@ -49,7 +49,7 @@ class DescriptionFile {
 
   Encoding GetEncoding() const { return encoding; }
   // Entries the single pass saw; no reader collects more things than that.
-  size_t EntryCount() const { return index.Entries().size(); }
+  size_t EntryCount() const { return index.EntryCount(); }
 
   // The line of the entry a read would find, else of its section's header.
   std::optional<uint32_t> LineOf(std::string_view section, std::string_view key) const;
@@ -103,6 +103,10 @@ class DescriptionFile {
   // when it is GBK, else of `scratch`, which holds the converted text.
   std::string_view SpanView(Span span, size_t limit, std::string& scratch, bool* cut = nullptr) const;
   std::string_view ValueView(const Entry* entry, std::string& scratch) const;
+  // Calls `f(line, entry, hasEquals, repeated)` for every entry, section
+  // after section, and `start(s)` before section s's.
+  template <typename Start, typename F>
+  void WalkEntries(Start&& start, F&& f) const;
 
   Encoding encoding = Encoding::kGbk;
   FileBytes storage;       // the file's bytes, when it is GBK

@@ -33,6 +33,7 @@ void DescriptionIndex::Start(std::basic_string_view<Char> text, bool useFastPath
   // outgrow this; what is never written costs no memory.
   entries.reserve(text.size() * sizeof(Char) / 20 + 16);
   entryFlags.reserve(text.size() * sizeof(Char) / 20 + 16);
+  if (fastPaths) waveKeys.Reserve(text.size() * sizeof(Char) / 20 + 16);
   AddSection(text, Span{}, 0);  // the entries before the first header
 }
 
@@ -85,7 +86,6 @@ void DescriptionIndex::Finish(std::basic_string_view<Char> text) {
   size_t visibleEntries = 0;
   for (const Section& section : sections)
     if (!section.shadowed) visibleEntries += section.entryCount;
-  visibleEntries -= waveKeys.Size();
 
   // The entries of the visible sections by bucket, one to two to a bucket,
   // each bucket in file order, so that the first entry of a key comes first.
@@ -96,8 +96,7 @@ void DescriptionIndex::Finish(std::basic_string_view<Char> text) {
   const auto forEachVisible = [&](auto&& f) {
     for (const Section& section : sections) {
       if (section.shadowed) continue;
-      for (uint32_t e = section.firstEntry; e < section.firstEntry + section.entryCount; ++e)
-        if (!(entryFlags[e] & kInTable)) f(e);
+      for (uint32_t e = section.firstEntry; e < section.firstEntry + section.entryCount; ++e) f(e);
     }
   };
   // Counted two places on, so that placing each entry leaves bucketStarts[b]
@@ -151,10 +150,23 @@ const DescriptionIndex::Entry* DescriptionIndex::Find(std::basic_string_view<Cha
                                     : FindSection(text, sectionName);
   if (sectionIndex == kNone) return nullptr;
   if (sectionIndex == waveSection) {
+    const auto entryOf = [&](const WaveKeyTable::Record& r) {
+      fastFound.key = Span{r.keyOffset, WaveKeyTable::KeyLength(r.number, sizeof(Char) == 2)};
+      fastFound.value = Span{r.valueOffset, r.valueLength};
+      return &fastFound;
+    };
+    // A key equal to the guess's has its number.
+    if (const WaveKeyTable::Record* guess = waveKeys.Guess()) {
+      const Span key{guess->keyOffset, WaveKeyTable::KeyLength(guess->number, sizeof(Char) == 2)};
+      if (FoldedEqual(view(key), keyView)) {
+        waveKeys.TookGuess();
+        return entryOf(*guess);
+      }
+    }
     const uint32_t number = WaveKeyTable::Number(keyView);
     if (number != WaveKeyTable::kNone) {
-      const uint32_t e = waveKeys.Find(number);
-      return e == WaveKeyTable::kNone ? nullptr : &entries[e];
+      const WaveKeyTable::Record* record = waveKeys.Find(number);
+      return record ? entryOf(*record) : nullptr;
     }
   }
   const Section& section = sections[sectionIndex];

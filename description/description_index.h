@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "description/description_index_wave_keys.h"
+#include "description/line_scan.h"
 #include "description/name_folding.h"
 
 class DescriptionIndex {
@@ -35,7 +36,7 @@ class DescriptionIndex {
   struct Section {
     Span name;
     uint32_t line;
-    uint32_t firstEntry;
+    uint32_t firstEntry;  // in Entries(); the fast path holds more of them
     uint32_t entryCount;
     bool shadowed;  // a section of the same name came earlier
   };
@@ -50,16 +51,15 @@ class DescriptionIndex {
   template <typename Char>
   void AddEntry(std::basic_string_view<Char> text, Span key, Span value, bool hasEquals) {
     Section& section = sections.back();
-    ++section.entryCount;
     if (sections.size() - 1 == waveSection) {
       const uint32_t number = WaveKeyTable::Number(text.substr(key.offset, key.length));
       if (number != WaveKeyTable::kNone) {
-        waveKeys.Add(number, static_cast<uint32_t>(entries.size()));
-        entries.push_back(Entry{key, value, 0});
-        entryFlags.push_back(hasEquals ? kHasEquals | kInTable : kInTable);
+        const Span held = hasEquals ? value : Span{key.offset, 0};
+        waveKeys.Add(WaveKeyTable::Record{number, key.offset, held.offset, held.length});
         return;
       }
     }
+    ++section.entryCount;
     // Hashed while the key is at hand; a shadowed section is never searched.
     const uint32_t tag =
         section.shadowed
@@ -71,21 +71,42 @@ class DescriptionIndex {
   template <typename Char>
   void Finish(std::basic_string_view<Char> text);
 
+  static constexpr size_t kNotTaken = SIZE_MAX;
+  // A line the fast path reads whole, without the general walk: a known key
+  // from `begin` (the line's start) right up to the first '=', and no NUL on
+  // the line. Adds its entry, its value as `valueSpan(begin, end)` gives it,
+  // and returns the line's end; else kNotTaken.
+  template <typename Char, typename ValueSpan>
+  size_t TakeKnownLine(std::basic_string_view<Char> text, size_t begin, ValueSpan&& valueSpan) {
+    if (sections.size() - 1 != waveSection) return kNotTaken;
+    size_t keyEnd;
+    const uint32_t number = WaveKeyTable::NumberBeforeEquals(text, begin, keyEnd);
+    if (number == WaveKeyTable::kNone) return kNotTaken;
+    const size_t end = NextLineEndOrNul(text, keyEnd + 1);
+    if (end < text.size() && text[end] == Char(0)) return kNotTaken;
+    const Span value = valueSpan(keyEnd + 1, end);
+    waveKeys.Add(WaveKeyTable::Record{number, static_cast<uint32_t>(begin), value.offset, value.length});
+    return end;
+  }
+
   // Names are GBK. The first section of that name, else kNone.
   template <typename Char>
   uint32_t FindSection(std::basic_string_view<Char> text, std::string_view section) const;
-  // The entry a read of that section and key finds, else null.
+  // The entry a read of that section and key finds, else null; valid until
+  // the next call.
   template <typename Char>
   const Entry* Find(std::basic_string_view<Char> text, std::string_view section, std::string_view key) const;
 
   const std::vector<Section>& Sections() const { return sections; }
-  const std::vector<Entry>& Entries() const { return entries; }
-  bool HasEquals(uint32_t entry) const { return (entryFlags[entry] & kHasEquals) != 0; }
-  bool IsRepeated(uint32_t entry) const { return (entryFlags[entry] & kRepeatedKey) != 0; }
+  size_t EntryCount() const { return entries.size() + waveKeys.Size(); }
+  // Calls `f(entry, hasEquals, repeated)` for each entry of a section, in
+  // file order; `repeated`: an earlier entry of a visible section has the
+  // key, so no read finds this one.
+  template <typename Char, typename F>
+  void ForEachEntry(std::basic_string_view<Char> text, uint32_t section, F&& f) const;
 
  private:
-  // kRepeatedKey: an earlier entry has the key; kInTable: in `waveKeys`, not in `entryIndex`
-  enum : uint8_t { kHasEquals = 1, kRepeatedKey = 2, kInTable = 4 };
+  enum : uint8_t { kHasEquals = 1, kRepeatedKey = 2 };  // kRepeatedKey: an earlier entry has the key
 
   void PlaceSection(uint64_t hash, size_t index);
   // The visible section of that name and hash in the table, else kNone.
@@ -104,7 +125,7 @@ class DescriptionIndex {
 
   bool fastPaths = true;
   uint32_t waveSection = kNone;  // the visible wave section, when the fast path is on
-  WaveKeyTable waveKeys;
+  WaveKeyTable waveKeys;  // the entries of the known keys, not in `entries`
 
   // Where the last lookups went, so that a reader walking the file in order
   // finds each key without hashing it. Only a cache: every answer is the
@@ -112,4 +133,27 @@ class DescriptionIndex {
   mutable std::optional<std::string> lastSectionName;
   mutable uint32_t lastSection = kNone;
   mutable uint32_t nextGuess = 0;
+  mutable Entry fastFound{};  // what Find gives for an entry of the fast path
 };
+
+template <typename Char, typename F>
+void DescriptionIndex::ForEachEntry([[maybe_unused]] std::basic_string_view<Char> text, uint32_t section,
+                                    F&& f) const {
+  const Section& s = sections[section];
+  const auto general = [&](uint32_t e) {
+    f(entries[e], (entryFlags[e] & kHasEquals) != 0, (entryFlags[e] & kRepeatedKey) != 0);
+  };
+  if (section != waveSection) {
+    for (uint32_t e = s.firstEntry; e < s.firstEntry + s.entryCount; ++e) general(e);
+    return;
+  }
+  // The two kinds merged by where they stand.
+  uint32_t e = s.firstEntry;
+  const uint32_t end = s.firstEntry + s.entryCount;
+  for (const auto& [r, repeated] : waveKeys.InFileOrder()) {
+    for (; e < end && entries[e].key.offset < r.keyOffset; ++e) general(e);
+    const uint32_t keyLength = WaveKeyTable::KeyLength(r.number, sizeof(Char) == 2);
+    f(Entry{Span{r.keyOffset, keyLength}, Span{r.valueOffset, r.valueLength}, 0}, r.HasEquals(), repeated);
+  }
+  for (; e < end; ++e) general(e);
+}

@@ -50,41 +50,91 @@ bool TakeWord(std::basic_string_view<Char>& rest, std::basic_string_view<Char> w
   return true;
 }
 
+// The number of the key at the start of `rest`, which is left after it.
 template <typename Char>
-uint32_t NumberOf(std::basic_string_view<Char> key) {
+uint32_t TakeKey(std::basic_string_view<Char>& rest) {
   using W = Words<Char>;
   uint32_t wave, zombie;
-  if (!TakeWord<W::prefix.size()>(key, W::prefix) || !TakeNumber(key, kWaveLimit, wave) ||
-      !TakeWord<W::middle.size()>(key, W::middle) || !TakeNumber(key, kZombieLimit, zombie))
+  if (!TakeWord<W::prefix.size()>(rest, W::prefix) || !TakeNumber(rest, kWaveLimit, wave) ||
+      !TakeWord<W::middle.size()>(rest, W::middle) || !TakeNumber(rest, kZombieLimit, zombie))
     return WaveKeyTable::kNone;
   static_assert(W::type.size() == W::row.size());
-  if (key.size() != W::type.size()) return WaveKeyTable::kNone;
-  const uint32_t number = wave << 16 | zombie << 1;
-  if (SameAs<Char, W::type.size()>(key.data(), W::type)) return number;
-  if (SameAs<Char, W::row.size()>(key.data(), W::row)) return number | 1;
-  return WaveKeyTable::kNone;
+  if (rest.size() < W::type.size()) return WaveKeyTable::kNone;
+  uint32_t number = wave << 16 | zombie << 1;
+  if (SameAs<Char, W::row.size()>(rest.data(), W::row)) {
+    number |= 1;
+  } else if (!SameAs<Char, W::type.size()>(rest.data(), W::type)) {
+    return WaveKeyTable::kNone;
+  }
+  rest.remove_prefix(W::type.size());
+  return number;
+}
+
+template <typename Char>
+uint32_t NumberOf(std::basic_string_view<Char> key) {
+  const uint32_t number = TakeKey(key);
+  return key.empty() ? number : WaveKeyTable::kNone;
+}
+
+template <typename Char>
+uint32_t NumberBefore(std::basic_string_view<Char> text, size_t begin, size_t& keyEnd) {
+  std::basic_string_view<Char> rest = text.substr(begin);
+  const uint32_t number = TakeKey(rest);
+  if (number == WaveKeyTable::kNone || rest.empty() || rest[0] != Char('=')) return WaveKeyTable::kNone;
+  keyEnd = text.size() - rest.size();
+  return number;
 }
 
 }  // namespace
 
 uint32_t WaveKeyTable::Number(std::string_view key) { return NumberOf(key); }
 uint32_t WaveKeyTable::Number(std::u16string_view key) { return NumberOf(key); }
+uint32_t WaveKeyTable::NumberBeforeEquals(std::string_view text, size_t begin, size_t& keyEnd) {
+  return NumberBefore(text, begin, keyEnd);
+}
+uint32_t WaveKeyTable::NumberBeforeEquals(std::u16string_view text, size_t begin, size_t& keyEnd) {
+  return NumberBefore(text, begin, keyEnd);
+}
+
+uint32_t WaveKeyTable::KeyLength(uint32_t number, bool utf16) {
+  const auto digits = [](uint32_t value) { return value < 10 ? 1u : value < 100 ? 2u : value < 1000 ? 3u : value < 10000 ? 4u : 5u; };
+  const uint32_t fixed = utf16 ? static_cast<uint32_t>(Words<char16_t>::prefix.size() + Words<char16_t>::middle.size() +
+                                                       Words<char16_t>::type.size())
+                               : static_cast<uint32_t>(Words<char>::prefix.size() + Words<char>::middle.size() +
+                                                       Words<char>::type.size());
+  return fixed + digits(number >> 16) + digits(number >> 1 & 0x7FFF);
+}
 
 void WaveKeyTable::Finish() {
   // Files list their waves in order; the sort is for those that do not.
-  if (!sorted) std::sort(records.begin(), records.end());
-  sorted = true;
+  if (!sorted) {
+    std::sort(records.begin(), records.end(), [](const Record& a, const Record& b) {
+      return a.number != b.number ? a.number < b.number : a.keyOffset < b.keyOffset;
+    });
+  }
   next = 0;
 }
 
-uint32_t WaveKeyTable::Find(uint32_t number) const {
-  const auto numberAt = [&](size_t i) { return static_cast<uint32_t>(records[i] >> 32); };
+const WaveKeyTable::Record* WaveKeyTable::Find(uint32_t number) const {
   size_t at = next;
-  if (!(at < records.size() && numberAt(at) == number && (at == 0 || numberAt(at - 1) != number))) {
-    at = static_cast<size_t>(std::lower_bound(records.begin(), records.end(), uint64_t{number} << 32) -
+  if (!(at < records.size() && records[at].number == number && (at == 0 || records[at - 1].number != number))) {
+    at = static_cast<size_t>(std::lower_bound(records.begin(), records.end(), number,
+                                              [](const Record& r, uint32_t n) { return r.number < n; }) -
                              records.begin());
-    if (at == records.size() || numberAt(at) != number) return kNone;
+    if (at == records.size() || records[at].number != number) return nullptr;
   }
   next = at + 1;
-  return static_cast<uint32_t>(records[at]);
+  return &records[at];
+}
+
+std::vector<std::pair<WaveKeyTable::Record, bool>> WaveKeyTable::InFileOrder() const {
+  std::vector<std::pair<Record, bool>> out;
+  out.reserve(records.size());
+  for (size_t i = 0; i < records.size(); ++i)
+    out.emplace_back(records[i], i > 0 && records[i - 1].number == records[i].number);
+  if (!sorted) {
+    std::sort(out.begin(), out.end(),
+              [](const auto& a, const auto& b) { return a.first.keyOffset < b.first.keyOffset; });
+  }
+  return out;
 }

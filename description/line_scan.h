@@ -19,9 +19,10 @@ struct LineLayout {
 
 namespace line_scan {
 
-// Position of the first CR, LF, '=' or NUL at or after `i`, or the size.
-// Eight bytes a step: a word with none of them is skipped whole.
-inline size_t NextLayoutByte(std::string_view text, size_t i) {
+// Position of the first CR, LF, NUL (and with `withEquals` '=') at or after
+// `i`, or the size. Eight bytes a step: a word with none of them is skipped whole.
+template <bool withEquals>
+inline size_t NextOf(std::string_view text, size_t i) {
   constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
   const auto has = [](uint64_t word, unsigned char b) {
     const uint64_t x = word ^ (kOnes * b);
@@ -32,25 +33,38 @@ inline size_t NextLayoutByte(std::string_view text, size_t i) {
     uint64_t word;
     std::memcpy(&word, p + i, 8);
     if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
-    const uint64_t found = has(word, '\r') | has(word, '\n') | has(word, '=') | has(word, 0);
+    uint64_t found = has(word, '\r') | has(word, '\n') | has(word, 0);
+    if constexpr (withEquals) found |= has(word, '=');
     // The lowest flag marks the first match exactly; flags above it may be false.
     if (found) return i + static_cast<size_t>(std::countr_zero(found)) / 8;
   }
   for (; i < text.size(); ++i) {
     const char c = p[i];
-    if (c == '\r' || c == '\n' || c == '=' || c == '\0') return i;
+    if (c == '\r' || c == '\n' || c == '\0' || (withEquals && c == '=')) return i;
   }
   return i;
 }
-inline size_t NextLayoutByte(std::u16string_view text, size_t i) {
+template <bool withEquals>
+inline size_t NextOf(std::u16string_view text, size_t i) {
   for (; i < text.size(); ++i) {
     const char16_t c = text[i];
-    if (c == u'\r' || c == u'\n' || c == u'=' || c == 0) return i;
+    if (c == u'\r' || c == u'\n' || c == 0 || (withEquals && c == u'=')) return i;
   }
   return i;
 }
 
+template <typename Char>
+inline size_t NextLayoutByte(std::basic_string_view<Char> text, size_t i) {
+  return NextOf<true>(text, i);
+}
+
 }  // namespace line_scan
+
+// The first CR, LF or NUL at or after `i`, or the size.
+template <typename Char>
+inline size_t NextLineEndOrNul(std::basic_string_view<Char> text, size_t i) {
+  return line_scan::NextOf<false>(text, i);
+}
 
 // The layout of the line that starts at `begin`, in one pass.
 template <typename Char>
