@@ -130,12 +130,13 @@ web:
 	cp $(WEB_PAGE_FILES) build/web/diy2lvb-core.js dist/web/
 	cp build/web/diy2lvb.js build/web/lvbtool.js dist/node/
 
-# The unit tests under Node, the acceptance cases with diy2lvb for Node, then
-# the page in headless Chromium (Debian's python3 has its selenium) against
-# the native build's bytes.
+# The unit tests under Node, the process tests and the acceptance cases with
+# the programs for Node, then the page in headless Chromium (Debian's python3
+# has its selenium) against the native build's bytes.
 PAGE_PYTHON ?= /usr/bin/python3
 web-test: web build
 	ctest --preset web
+	ctest --preset $(PRESET) -j $(JOBS) -R WebAssemblyUnderNode
 	@if [ -d ../shared/acceptance ]; then \
 	  python3 ../shared/acceptance/check.py -j $(JOBS) node "$(CURDIR)/dist/node/diy2lvb.js"; fi
 	$(PAGE_PYTHON) web/tests/page_test.py --lvbtool $(BUILD)/lvbtool

@@ -1,4 +1,5 @@
-// The real lvbtool executables, the Linux build and lvbtool.exe under Wine, as a shell runs them.
+// The real lvbtool executables, the Linux build, lvbtool.exe under Wine and lvbtool.js under Node, as a
+// shell runs them.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -12,13 +13,15 @@
 
 namespace {
 
-enum class Build { kLinux, kWindows };
+enum class Build { kLinux, kWindows, kNode };
 
 class LvbtoolProcessTest : public testing::TestWithParam<Build> {
  protected:
   void SetUp() override {
     if (Windows() && (std::string(DIY2LVB_WINE).empty() || !std::filesystem::exists(LVBTOOL_WINDOWS_EXE)))
       GTEST_SKIP() << "Wine or " LVBTOOL_WINDOWS_EXE " (make windows) is missing: the Windows checks are skipped";
+    if (GetParam() == Build::kNode && (std::string(DIY2LVB_NODE).empty() || !std::filesystem::exists(LVBTOOL_NODE_JS)))
+      GTEST_SKIP() << "Node or " LVBTOOL_NODE_JS " (make web) is missing: the checks under Node are skipped";
     folder = MakeTempFolder();
     std::filesystem::copy_file(DIY2LVB_SOURCE_DIR "/examples/demo.ini", folder + "/demo.ini");
     std::filesystem::copy_file(DIY2LVB_SOURCE_DIR "/examples/demo.lvb", folder + "/demo.lvb");
@@ -28,8 +31,9 @@ class LvbtoolProcessTest : public testing::TestWithParam<Build> {
   // Redirected, both builds write text for people as UTF-8.
   ProcessResult Run(const std::vector<std::string>& args, const std::string& input = "",
                     std::vector<std::string> env = {}) {
-    std::vector<std::string> argv = Windows() ? std::vector<std::string>{DIY2LVB_WINE, LVBTOOL_WINDOWS_EXE}
-                                              : std::vector<std::string>{LVBTOOL_EXE};
+    std::vector<std::string> argv = Windows()                     ? std::vector<std::string>{DIY2LVB_WINE, LVBTOOL_WINDOWS_EXE}
+                                    : GetParam() == Build::kNode ? std::vector<std::string>{DIY2LVB_NODE, LVBTOOL_NODE_JS}
+                                                                 : std::vector<std::string>{LVBTOOL_EXE};
     argv.insert(argv.end(), args.begin(), args.end());
     env.push_back(Windows() ? "LC_ALL=zh_CN.UTF-8" : "LC_ALL=C.UTF-8");
     if (Windows()) env.push_back("WINEDEBUG=-all");
@@ -203,9 +207,11 @@ TEST(LvbtoolConsoleTest, TheConsoleCodePageIsPutBackOnExit) {
   EXPECT_NE(screen.find("output code page 437\n"), std::string::npos) << screen;
 }
 
-INSTANTIATE_TEST_SUITE_P(Builds, LvbtoolProcessTest, testing::Values(Build::kLinux, Build::kWindows),
+INSTANTIATE_TEST_SUITE_P(Builds, LvbtoolProcessTest, testing::Values(Build::kLinux, Build::kWindows, Build::kNode),
                          [](const testing::TestParamInfo<Build>& build) {
-                           return build.param == Build::kLinux ? "Linux" : "WindowsUnderWine";
+                           return build.param == Build::kLinux     ? "Linux"
+                                  : build.param == Build::kWindows ? "WindowsUnderWine"
+                                                                   : "WebAssemblyUnderNode";
                          });
 
 }  // namespace

@@ -11,7 +11,7 @@
 
 namespace {
 
-enum class Build { kLinux, kWindows };
+enum class Build { kLinux, kWindows, kNode };
 
 const std::u16string kPrompts = u"请输入DIY文件的路径：请输入编译后的lvb文件的保存路径：";
 const std::u16string kSameFile = u"输出文件就是输入文件本身，没有写入；用 -o 另选一个输出文件\n";
@@ -23,7 +23,11 @@ class RefusalTest : public testing::TestWithParam<Build> {
     if (Windows() && (std::string(DIY2LVB_WINE).empty() || !std::filesystem::exists(LVBTOOL_WINDOWS_EXE) ||
                       !std::filesystem::exists(DIY2LVB_WINDOWS_EXE)))
       GTEST_SKIP() << "Wine or the Windows builds (make windows) are missing: the Windows checks are skipped";
+    if (Node() && (std::string(DIY2LVB_NODE).empty() || !std::filesystem::exists(LVBTOOL_NODE_JS) ||
+                   !std::filesystem::exists(DIY2LVB_NODE_JS)))
+      GTEST_SKIP() << "Node or the programs for Node (make web) are missing: the checks under Node are skipped";
   }
+  bool Node() const { return GetParam() == Build::kNode; }
   bool Windows() const { return GetParam() == Build::kWindows; }
 
   // A folder holding a description and a compiled level under their own names and others'.
@@ -37,13 +41,15 @@ class RefusalTest : public testing::TestWithParam<Build> {
   }
   ProcessResult Lvbtool(const std::vector<std::string>& args) {
     std::vector<std::string> argv = Windows() ? std::vector<std::string>{DIY2LVB_WINE, LVBTOOL_WINDOWS_EXE}
+                                    : Node()  ? std::vector<std::string>{DIY2LVB_NODE, LVBTOOL_NODE_JS}
                                               : std::vector<std::string>{LVBTOOL_EXE};
     argv.insert(argv.end(), args.begin(), args.end());
     return RunProcess(argv, "", folder, Environment());
   }
   ProcessResult Dialogue(const std::string& input) {
-    return Windows() ? RunProcess({DIY2LVB_WINE, DIY2LVB_WINDOWS_EXE}, input, folder, Environment())
-                     : RunProcess({DIY2LVB_EXE}, input, folder, Environment());
+    if (Windows()) return RunProcess({DIY2LVB_WINE, DIY2LVB_WINDOWS_EXE}, input, folder, Environment());
+    if (Node()) return RunProcess({DIY2LVB_NODE, DIY2LVB_NODE_JS}, input, folder, Environment());
+    return RunProcess({DIY2LVB_EXE}, input, folder, Environment());
   }
   std::vector<std::string> Environment() const {
     if (Windows()) return {"LC_ALL=zh_CN.UTF-8", "WINEDEBUG=-all", "SOURCE_DATE_EPOCH=1706402496"};
@@ -119,9 +125,11 @@ TEST_P(RefusalTest, NothingAnAuthorHasIsWrittenOver) {
   EXPECT_EQ(ReadBytes(folder + "/x.lvb").size(), level.size());
 }
 
-INSTANTIATE_TEST_SUITE_P(Builds, RefusalTest, testing::Values(Build::kLinux, Build::kWindows),
+INSTANTIATE_TEST_SUITE_P(Builds, RefusalTest, testing::Values(Build::kLinux, Build::kWindows, Build::kNode),
                          [](const testing::TestParamInfo<Build>& build) {
-                           return build.param == Build::kLinux ? "Linux" : "WindowsUnderWine";
+                           return build.param == Build::kLinux     ? "Linux"
+                                  : build.param == Build::kWindows ? "WindowsUnderWine"
+                                                                   : "WebAssemblyUnderNode";
                          });
 
 }  // namespace
