@@ -40,18 +40,22 @@ class Json {
 
   // Null when the type differs.
   const std::string* String() const { return type == Type::kString ? &text : nullptr; }
+  std::string* String() { return type == Type::kString ? &text : nullptr; }
   std::optional<bool> Bool() const { return type == Type::kBool ? std::optional<bool>(boolean) : std::nullopt; }
   // A number that is a whole number within the 53 bits a double holds exactly.
   std::optional<int64_t> Integer() const;
 
   // An object's member, else null; the first of a repeated name.
   const Json* Get(std::string_view name) const;
+  Json* Get(std::string_view name) { return const_cast<Json*>(std::as_const(*this).Get(name)); }
   // The member at the end of a path of names, else null.
   const Json* At(std::initializer_list<std::string_view> path) const;
+  Json* At(std::initializer_list<std::string_view> path) { return const_cast<Json*>(std::as_const(*this).At(path)); }
   // An object's member names, in order (empty for anything else).
   const std::vector<std::string>& Names() const { return names; }
   // An array's items, or an object's member values.
   const std::vector<Json>& Items() const { return values; }
+  std::vector<Json>& Items() { return values; }
 
   // Adds to an object (replacing a member of that name) or an array.
   Json& Set(std::string_view name, Json value);

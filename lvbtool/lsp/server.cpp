@@ -56,12 +56,10 @@ void LanguageServer::Dropped(std::string_view why, std::vector<std::string>& out
 
 void LanguageServer::Handle(std::string_view body, std::vector<std::string>& out) {
   std::string error;
-  const auto message = Json::Parse(body, &error);
-  Handle(message, error, out);
+  Handle(Json::Parse(body, &error), error, out);
 }
 
-void LanguageServer::Handle(const std::optional<Json>& message, const std::string& error,
-                            std::vector<std::string>& out) {
+void LanguageServer::Handle(std::optional<Json> message, const std::string& error, std::vector<std::string>& out) {
   if (!message) return out.push_back(ErrorResponse(Json(), rpc::kParseError, "not JSON: " + error));
   if (!message->IsObject()) return out.push_back(ErrorResponse(Json(), rpc::kInvalidRequest, "not a JSON-RPC message"));
   const Json* id = message->Get("id");
@@ -73,9 +71,9 @@ void LanguageServer::Handle(const std::optional<Json>& message, const std::strin
   }
   if (!method->String() || (id && !validId))
     return out.push_back(ErrorResponse(validId ? *id : Json(), rpc::kInvalidRequest, "malformed request"));
-  static const Json kNoParams = Json::Object();
-  const Json* params = message->Get("params");
-  if (!params || !(params->IsObject() || params->IsArray())) params = &kNoParams;
+  Json noParams = Json::Object();
+  Json* params = message->Get("params");
+  if (!params || !(params->IsObject() || params->IsArray())) params = &noParams;
   if (id) Request(*id, *method->String(), *params, out);
   else Notification(*method->String(), *params, out);
 }
@@ -118,7 +116,7 @@ void LanguageServer::Request(const Json& id, const std::string& method, const Js
   out.push_back(Response(id, Hover(*open->description, *position, encoding)));
 }
 
-void LanguageServer::Notification(const std::string& method, const Json& params, std::vector<std::string>& out) {
+void LanguageServer::Notification(const std::string& method, Json& params, std::vector<std::string>& out) {
   if (method == "exit") {
     exitRequested = true;
     return;
@@ -127,26 +125,33 @@ void LanguageServer::Notification(const std::string& method, const Json& params,
   const std::string* uri = Uri(params);
   if (!uri) return;
   if (method == "textDocument/didOpen") {
-    const Json* text = params.At({"textDocument", "text"});
+    Json* text = params.At({"textDocument", "text"});
     if (!text || !text->String()) return;
     const Json* version = params.At({"textDocument", "version"});
     Open& open = documents[*uri];
-    open.description = std::make_unique<OpenDescription>(*text->String());
+    open.description.reset();  // one text at a time: a large level is large
+    open.description = std::make_unique<OpenDescription>(std::move(*text->String()));
     open.version = version ? *version : Json();
     return Publish(*uri, open, out);
   }
   if (method == "textDocument/didChange") {
     const auto it = documents.find(*uri);
-    const Json* changes = params.Get("contentChanges");
+    Json* changes = params.Get("contentChanges");
     if (it == documents.end() || !changes) return;
     std::optional<std::string> text;
-    for (const Json& change : changes->Items()) {
+    for (Json& change : changes->Items()) {
+      Json* whole = change.Get("text");
+      if (!change.Get("range") && whole && whole->String()) {
+        text = std::move(*whole->String());
+        continue;
+      }
       const TextDocument current(text ? *text : it->second.description->Document().Text());
       auto next = Changed(current, change, encoding);
       if (!next) return;  // a change we cannot apply: keep the last good text
       text = std::move(next);
     }
     if (!text) return;
+    it->second.description.reset();
     it->second.description = std::make_unique<OpenDescription>(std::move(*text));
     if (const Json* version = params.At({"textDocument", "version"})) it->second.version = *version;
     return Publish(*uri, it->second, out);
@@ -221,7 +226,7 @@ int RunLanguageServer(const std::function<size_t(char*, size_t)>& read,
           reader.PutBack(std::string_view(event->body).substr(next));
           message = Json::Parse(std::string_view(event->body).substr(0, next), &error);
         }
-        server.Handle(message, error, out);
+        server.Handle(std::move(message), error, out);
       }
       flush();
     }

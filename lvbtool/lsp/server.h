@@ -20,8 +20,9 @@ class LanguageServer {
  public:
   // Handles one message body; appends the bodies to send, in order.
   void Handle(std::string_view body, std::vector<std::string>& out);
-  // The same for a body already parsed (nullopt: it was no JSON, for `error`).
-  void Handle(const std::optional<Json>& message, const std::string& error, std::vector<std::string>& out);
+  // The same for a body already parsed (nullopt: it was no JSON, for `error`);
+  // a document's text is moved out of it.
+  void Handle(std::optional<Json> message, const std::string& error, std::vector<std::string>& out);
   // A message the framing had to drop.
   void Dropped(std::string_view why, std::vector<std::string>& out);
 
@@ -37,7 +38,7 @@ class LanguageServer {
   };
 
   void Request(const Json& id, const std::string& method, const Json& params, std::vector<std::string>& out);
-  void Notification(const std::string& method, const Json& params, std::vector<std::string>& out);
+  void Notification(const std::string& method, Json& params, std::vector<std::string>& out);
   Json Initialize(const Json& params);
   // The open document a request's params name, else null.
   const Open* Document(const Json& params) const;
