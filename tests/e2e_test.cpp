@@ -1,7 +1,7 @@
 // The real diy2lvb executable, driven through its standard input.
 #include <gtest/gtest.h>
 
-#include <ctime>
+#include <chrono>
 #include <filesystem>
 
 #include "compiled/level_checksum.h"
@@ -21,6 +21,12 @@ uint32_t Le32(const std::vector<uint8_t>& b, size_t at) {
 }
 
 // Checks the time stamp lies within the run and the checksum fits it.
+// The tool's clock: time() may read a coarse clock that is a tick behind it.
+int64_t Now() {
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
 void ExpectStampedAndChecked(const std::vector<uint8_t>& file, int64_t before, int64_t after) {
   ASSERT_GE(file.size(), 8u);
   const uint32_t stamp = Le32(file, 0);
@@ -44,9 +50,9 @@ TEST_P(ExampleTest, CompilesToTheReviewedBytes) {
   const std::string folder = MakeTempFolder();
   const std::string source = std::string(DIY2LVB_SOURCE_DIR "/examples/") + GetParam();
   std::filesystem::copy_file(source + ".ini", folder + "/level.ini");
-  const int64_t before = std::time(nullptr);
+  const int64_t before = Now();
   const ProcessResult r = RunTool("level.ini\nout.lvb\n", folder);
-  const int64_t after = std::time(nullptr);
+  const int64_t after = Now();
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.output, kPrompts);
   const auto file = ReadBytes(folder + "/out.lvb");
