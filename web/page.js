@@ -123,7 +123,10 @@
         }
         if (result.failureLine === number) {
           row.classList.add('fault');
-          row.append(element('span', 'note fault-note', result.failure));
+          // lint reports the compile fault too: said once, marked as the fault
+          const said = [...row.querySelectorAll('.note')].find((n) => n.textContent === result.failure);
+          if (said) said.classList.add('fault-note');
+          else row.append(element('span', 'note fault-note', result.failure));
         }
         rows.append(row);
       }

@@ -167,6 +167,8 @@ class PageTest(unittest.TestCase):
         self.assertEqual(self.text('failure-message'), message)
         self.assertEqual(self.text('failure-link'), f'第 {where.rsplit(":", 1)[1]} 行')
         self.assertIn('fault', self.js('return document.getElementById("line-7").className'))
+        self.assertEqual(self.js('return [...document.querySelectorAll("#line-7 .note")].filter('
+                                 'n => n.textContent === arguments[0]).length', message), 1)
         self.assertFalse(self.shown('download-box'))
         self.assertFalse(self.shown('chart-box'))
 
