@@ -386,6 +386,13 @@ class Linter : public ReadRecorder {
           .suggestion = W(*twin);
       return;
     }
+    // A key of another section: read there, never here.
+    for (const SectionRule& other : SectionRules()) {
+      if (other.name == section.name || !FindKeyAt(other.name, at.key)) continue;
+      Add(at.line, LintTarget::kKey, u"键" + Quote(at.key) + u"属于 [" + W(other.name) + u"]，写在 [" + W(section.name) +
+                                         u"] 里不会被读取");
+      return;
+    }
     std::u16string hint = NameHint(at.key, keys, suggestion);
     const bool waveSection = RuleOfKind(KeyKind::kWaveZombieType).section == section.name;
     if (hint.empty() && waveSection)

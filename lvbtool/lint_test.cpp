@@ -133,7 +133,9 @@ INSTANTIATE_TEST_SUITE_P(
                           u"[卡片信息]\n卡槽数量=5\n卡槽数量=6\n卡槽熟练=7\n"),
         Case("wave_key_with_a_leading_zero", kTexts + u"[波数信息]\n关卡总波数=1\n第1波僵尸1类型=普通僵尸\n第01波僵尸2类型=普通僵尸\n"
                                               u"第1波僵尸2名字=普通僵尸\n"),
-        Case("unknown_key_hint", kTexts + u"关卡背影=枫威湖\n" + kOneWave)));
+        Case("unknown_key_hint", kTexts + u"关卡背影=枫威湖\n" + kOneWave),
+        Case("key_in_another_section", kTexts + u"关卡总波数=1\n第1波僵尸1类型=普通僵尸\n[波数信息]\n关卡总波数=1\n"
+                                                u"第1波僵尸1类型=普通僵尸\n卡槽数量=6\n")));
 
 TEST(LintTest, NamesPastedInUtf8AreRecognised) {
   // A GBK file whose scene name was pasted in UTF-8.
