@@ -10,6 +10,7 @@
 #include "description/read_description.h"
 #include "lvbtool/nearest_names.h"
 #include "test_support.h"
+#include "text/cp936.h"
 #include "text/unicode.h"
 
 namespace {
@@ -89,6 +90,14 @@ TEST_P(LintGoldenTest, TheFaultCompileStopsAtIsAFindingWithItsMessageAndLine) {
   EXPECT_EQ(it->line, file.LineOf(failure->section, failure->key).value_or(0));
 }
 
+// A description saved as UTF-8 or UTF-16 reads as the same text: the same findings.
+TEST_P(LintGoldenTest, EveryEncodingGivesTheSameFindings) {
+  const std::u16string text = AnsiToWide(GetParam().file);
+  const std::string gbk = Golden(LintDescription(DescriptionFile::FromBytes(GetParam().file)));
+  EXPECT_EQ(Golden(LintDescription(DescriptionFile::FromBytes("\xEF\xBB\xBF" + Utf8(text)))), gbk);
+  EXPECT_EQ(Golden(LintDescription(DescriptionFile::FromBytes(Utf16(text, true)))), gbk);
+}
+
 std::u16string Repeat(std::u16string_view part, int times) {
   std::u16string out;
   for (int i = 0; i < times; ++i) out += part;
@@ -135,7 +144,8 @@ INSTANTIATE_TEST_SUITE_P(
                                               u"第1波僵尸2名字=普通僵尸\n"),
         Case("unknown_key_hint", kTexts + u"关卡背影=枫威湖\n" + kOneWave),
         Case("key_in_another_section", kTexts + u"关卡总波数=1\n第1波僵尸1类型=普通僵尸\n[波数信息]\n关卡总波数=1\n"
-                                                u"第1波僵尸1类型=普通僵尸\n卡槽数量=6\n")));
+                                                u"第1波僵尸1类型=普通僵尸\n卡槽数量=6\n")),
+    [](const testing::TestParamInfo<LintCase>& c) { return std::string(c.param.name); });
 
 TEST(LintTest, NamesPastedInUtf8AreRecognised) {
   // A GBK file whose scene name was pasted in UTF-8.
