@@ -1,5 +1,7 @@
 #include "lvbtool/decompile.h"
 
+#include <vector>
+
 #include "description/format_rules.h"
 #include "lvbtool/level_records.h"
 #include "text/cp936.h"
@@ -48,7 +50,7 @@ class Writer {
       if (SectionRules()[s].name == section) return bodies[s];
     return bodies[0];  // every rule names one of the sections
   }
-  std::u16string bodies[4];
+  std::vector<std::u16string> bodies = std::vector<std::u16string>(SectionRules().size());
 };
 
 // A name, switch or integer of a record as its rule reads it back; false
