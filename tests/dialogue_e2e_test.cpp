@@ -1,5 +1,6 @@
 // diy2lvb's dialogue as authors meet it: quoted paths at the prompts, and the
-// wait for a key on a real terminal (tmux), the Linux build and diy2lvb.exe under Wine.
+// wait for a key on a real terminal (tmux), the Linux build and diy2lvb.exe under Wine (and, piped,
+// diy2lvb.js under Node).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,10 +13,10 @@
 
 namespace {
 
-enum class Build { kLinux, kWindows };
+enum class Build { kLinux, kWindows, kNode };
 
 std::string BuildName(const testing::TestParamInfo<Build>& build) {
-  return build.param == Build::kLinux ? "Linux" : "WindowsUnderWine";
+  return build.param == Build::kLinux ? "Linux" : build.param == Build::kWindows ? "WindowsUnderWine" : "WebAssemblyUnderNode";
 }
 
 class DialogueTest : public testing::TestWithParam<Build> {
@@ -23,6 +24,8 @@ class DialogueTest : public testing::TestWithParam<Build> {
   void SetUp() override {
     if (Windows() && (std::string(DIY2LVB_WINE).empty() || !std::filesystem::exists(DIY2LVB_WINDOWS_EXE)))
       GTEST_SKIP() << "Wine or " DIY2LVB_WINDOWS_EXE " (make windows) is missing: the Windows checks are skipped";
+    if (GetParam() == Build::kNode && (std::string(DIY2LVB_NODE).empty() || !std::filesystem::exists(DIY2LVB_NODE_JS)))
+      GTEST_SKIP() << "Node or " DIY2LVB_NODE_JS " (make web) is missing: the checks under Node are skipped";
     folder = MakeTempFolder();
     std::filesystem::create_directory(folder + "/my levels");
     std::filesystem::copy_file(DIY2LVB_SOURCE_DIR "/examples/demo.ini", folder + "/my levels/demo.ini");
@@ -31,7 +34,8 @@ class DialogueTest : public testing::TestWithParam<Build> {
   std::vector<std::string> Command() const {
     return Windows() ? std::vector<std::string>{"env", "LC_ALL=zh_CN.UTF-8", "WINEDEBUG=-all", DIY2LVB_WINE,
                                                 DIY2LVB_WINDOWS_EXE}
-                     : std::vector<std::string>{"env", "LC_ALL=C.UTF-8", DIY2LVB_EXE};
+         : GetParam() == Build::kNode ? std::vector<std::string>{"env", "LC_ALL=C.UTF-8", DIY2LVB_NODE, DIY2LVB_NODE_JS}
+                                      : std::vector<std::string>{"env", "LC_ALL=C.UTF-8", DIY2LVB_EXE};
   }
   // A path as the author types it, with the build's separator.
   std::string Path(std::string path) const {
@@ -75,7 +79,7 @@ TEST_P(DialogueTest, AQuotedPathAtEitherPromptIsOnePathWithItsSpaces) {
                                             u"请按任意键继续. . .\n"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Builds, DialogueTest, testing::Values(Build::kLinux, Build::kWindows), BuildName);
+INSTANTIATE_TEST_SUITE_P(Builds, DialogueTest, testing::Values(Build::kLinux, Build::kWindows, Build::kNode), BuildName);
 
 // After the run the shell reads one line: whatever the wait let through comes before MARK.
 class KeyWaitTest : public DialogueTest {
@@ -153,6 +157,7 @@ TEST_P(KeyWaitTest, AnyNameTheFileSystemAcceptsCanBeTyped) {
   EXPECT_TRUE(SameLevel(std::filesystem::u8path(folder + "/" + sub + "/öut🎮.lvb").string())) << again.Screen();
 }
 
+// Not under Node: on a terminal the WebAssembly runtime's console gives the program no single keys.
 INSTANTIATE_TEST_SUITE_P(Builds, KeyWaitTest, testing::Values(Build::kLinux, Build::kWindows), BuildName);
 
 }  // namespace
