@@ -34,7 +34,7 @@ inline size_t CharLength(std::string_view text, size_t i) { return GbkCharLength
 inline size_t CharLength(std::u16string_view, size_t) { return 1; }
 
 template <typename Char>
-void Trim(std::basic_string_view<Char> text, size_t& begin, size_t& end) {
+inline void Trim(std::basic_string_view<Char> text, size_t& begin, size_t& end) {
   while (begin < end && IsBlank(text[begin])) ++begin;
   while (end > begin && IsBlank(text[end - 1])) --end;
 }

@@ -151,13 +151,13 @@ const DescriptionIndex::Entry* DescriptionIndex::Find(std::basic_string_view<Cha
   if (sectionIndex == kNone) return nullptr;
   if (sectionIndex == waveSection) {
     const auto entryOf = [&](const WaveKeyTable::Record& r) {
-      fastFound.key = Span{r.keyOffset, WaveKeyTable::KeyLength(r.number, sizeof(Char) == 2)};
+      fastFound.key = Span{r.keyOffset, WaveKeyTable::KeyLength(r.number)};
       fastFound.value = Span{r.valueOffset, r.valueLength};
       return &fastFound;
     };
     // A key equal to the guess's has its number.
     if (const WaveKeyTable::Record* guess = waveKeys.Guess()) {
-      const Span key{guess->keyOffset, WaveKeyTable::KeyLength(guess->number, sizeof(Char) == 2)};
+      const Span key{guess->keyOffset, WaveKeyTable::KeyLength(guess->number)};
       if (FoldedEqual(view(key), keyView)) {
         waveKeys.TookGuess();
         return entryOf(*guess);

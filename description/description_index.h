@@ -152,7 +152,7 @@ void DescriptionIndex::ForEachEntry([[maybe_unused]] std::basic_string_view<Char
   const uint32_t end = s.firstEntry + s.entryCount;
   for (const auto& [r, repeated] : waveKeys.InFileOrder()) {
     for (; e < end && entries[e].key.offset < r.keyOffset; ++e) general(e);
-    const uint32_t keyLength = WaveKeyTable::KeyLength(r.number, sizeof(Char) == 2);
+    const uint32_t keyLength = WaveKeyTable::KeyLength(r.number);
     f(Entry{Span{r.keyOffset, keyLength}, Span{r.valueOffset, r.valueLength}, 0}, r.HasEquals(), repeated);
   }
   for (; e < end; ++e) general(e);

@@ -19,18 +19,18 @@ TEST(WaveKeyTableTest, TakesExactlyTheKeysWaveKeyBuilderWrites) {
   WaveKeyBuilder keys;
   keys.Wave(9999);
   const std::string type(keys.TypeKey(100)), row(keys.RowKey());
-  EXPECT_EQ(WaveKeyTable::Number(type), 9999u << 16 | 100u << 1);
-  EXPECT_EQ(WaveKeyTable::Number(row), (9999u << 16 | 100u << 1) | 1);
-  // The UTF-16 of a key has the same number.
-  EXPECT_EQ(WaveKeyTable::Number(std::u16string(u"第9999波僵尸100类型")), WaveKeyTable::Number(type));
-  EXPECT_EQ(WaveKeyTable::Number(std::u16string(u"第9999波僵尸100行数")), WaveKeyTable::Number(row));
+  EXPECT_EQ(WaveKeyTable::Number(type), 9999u << 18 | 100u << 6 | 19);
+  EXPECT_EQ(WaveKeyTable::Number(row), 9999u << 18 | 100u << 6 | 1u << 5 | 19);
+  // The UTF-16 of a key differs only in its length.
+  EXPECT_EQ(WaveKeyTable::Number(std::u16string(u"第9999波僵尸100类型")), 9999u << 18 | 100u << 6 | 13);
+  EXPECT_EQ(WaveKeyTable::Number(std::u16string(u"第9999波僵尸100行数")), 9999u << 18 | 100u << 6 | 1u << 5 | 13);
   for (const char16_t* other : {u"第01波僵尸1类型", u"第1波僵尸0类型", u"第0波僵尸1类型", u"第+1波僵尸1类型",
-                                u"第65535波僵尸1类型", u"第1波僵尸32768行数", u"第1波僵尸1类", u"第1波僵尸1类型 ",
+                                u"第16383波僵尸1类型", u"第1波僵尸4096行数", u"第1波僵尸1类", u"第1波僵尸1类型 ",
                                 u"第1波僵尸类型", u"第波僵尸1类型", u"第1波僵尸1名字", u""}) {
     EXPECT_EQ(WaveKeyTable::Number(Gbk(other)), WaveKeyTable::kNone) << Gbk(other);
     EXPECT_EQ(WaveKeyTable::Number(std::u16string_view(other)), WaveKeyTable::kNone) << Gbk(other);
   }
-  EXPECT_NE(WaveKeyTable::Number(Gbk(u"第65534波僵尸32767行数")), WaveKeyTable::kNone);
+  EXPECT_NE(WaveKeyTable::Number(Gbk(u"第16382波僵尸4095行数")), WaveKeyTable::kNone);
 }
 
 // Random descriptions made of the lines that could trip a fast path: wave

@@ -8,23 +8,114 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "description/keys.h"
+
+// How the keys are taken apart; inline, as the scan does it for every line.
+namespace wave_keys {
+
+// A number is wave << 18 | zombie << 6 | row suffix << 5 | the key's length;
+// a wave of 16383 would make the last one kNone.
+inline constexpr uint32_t kNoNumber = UINT32_MAX;
+inline constexpr uint32_t kWaveLimit = (1u << 14) - 1, kZombieLimit = 1u << 12;
+
+// The fixed parts of a wave key, as the text of each kind holds them.
+template <typename Char>
+struct Words;
+template <>
+struct Words<char> {
+  static constexpr std::string_view prefix = keys::kWavePrefix, middle = keys::kWaveZombie,
+                                    type = keys::kTypeSuffix, row = keys::kRowSuffix;
+};
+template <>
+struct Words<char16_t> {
+  static constexpr std::u16string_view prefix = u"第", middle = u"波僵尸", type = u"类型", row = u"行数";
+};
+
+// Digits as a wave key writes them, the value below `limit`.
+template <typename Char>
+inline bool TakeNumber(std::basic_string_view<Char>& rest, uint32_t limit, uint32_t& value) {
+  size_t n = 0;
+  value = 0;
+  for (; n < rest.size() && rest[n] >= Char('0') && rest[n] <= Char('9'); ++n) {
+    value = value * 10 + static_cast<uint32_t>(rest[n] - Char('0'));
+    if (value >= limit) return false;
+  }
+  if (n == 0 || rest[0] == Char('0')) return false;
+  rest.remove_prefix(n);
+  return true;
+}
+
+// Compared as a whole of a size known here: no library call for a few bytes.
+template <typename Char, size_t N>
+inline bool SameAs(const Char* at, std::basic_string_view<Char> word) {
+  return std::memcmp(at, word.data(), N * sizeof(Char)) == 0;
+}
+
+template <size_t N, typename Char>
+inline bool TakeWord(std::basic_string_view<Char>& rest, std::basic_string_view<Char> word) {
+  if (rest.size() < N || !SameAs<Char, N>(rest.data(), word)) return false;
+  rest.remove_prefix(N);
+  return true;
+}
+
+// The number of the key at the start of `rest`, which is left after it.
+template <typename Char>
+inline uint32_t TakeKey(std::basic_string_view<Char>& rest) {
+  using W = Words<Char>;
+  const size_t size = rest.size();
+  uint32_t wave, zombie;
+  if (!TakeWord<W::prefix.size()>(rest, W::prefix) || !TakeNumber(rest, kWaveLimit, wave) ||
+      !TakeWord<W::middle.size()>(rest, W::middle) || !TakeNumber(rest, kZombieLimit, zombie))
+    return kNoNumber;
+  static_assert(W::type.size() == W::row.size());
+  if (rest.size() < W::type.size()) return kNoNumber;
+  uint32_t number = wave << 18 | zombie << 6;
+  if (SameAs<Char, W::row.size()>(rest.data(), W::row)) {
+    number |= 1 << 5;
+  } else if (!SameAs<Char, W::type.size()>(rest.data(), W::type)) {
+    return kNoNumber;
+  }
+  rest.remove_prefix(W::type.size());
+  return number | static_cast<uint32_t>(size - rest.size());
+}
+
+template <typename Char>
+inline uint32_t NumberOf(std::basic_string_view<Char> key) {
+  const uint32_t number = TakeKey(key);
+  return key.empty() ? number : kNoNumber;
+}
+
+template <typename Char>
+inline uint32_t NumberBefore(std::basic_string_view<Char> text, size_t begin, size_t& keyEnd) {
+  std::basic_string_view<Char> rest = text.substr(begin);
+  const uint32_t number = TakeKey(rest);
+  if (number == kNoNumber || rest.empty() || rest[0] != Char('=')) return kNoNumber;
+  keyEnd = text.size() - rest.size();
+  return number;
+}
+
+}  // namespace wave_keys
+
 class WaveKeyTable {
  public:
-  static constexpr uint32_t kNone = UINT32_MAX;
+  static constexpr uint32_t kNone = wave_keys::kNoNumber;
 
-  // The key's number in the table: wave, zombie and suffix, the numbers in
-  // plain decimal (no sign, no leading zero, wave below 65535, zombie below
-  // 32768). kNone for any other key.
+  // The key's number in the table, from its wave, zombie, suffix and length,
+  // the numbers in plain decimal (no sign, no leading zero, wave below
+  // 16383, zombie below 4096). kNone for any other key.
   static uint32_t Number(std::string_view key);
   static uint32_t Number(std::u16string_view key);
   // The number of a key that starts at `begin` and is followed by '=', its
   // end in `keyEnd`; else kNone.
-  static uint32_t NumberBeforeEquals(std::string_view text, size_t begin, size_t& keyEnd);
-  static uint32_t NumberBeforeEquals(std::u16string_view text, size_t begin, size_t& keyEnd);
+  template <typename Char>
+  static uint32_t NumberBeforeEquals(std::basic_string_view<Char> text, size_t begin, size_t& keyEnd) {
+    return wave_keys::NumberBefore(text, begin, keyEnd);
+  }
 
   // The entries of these keys: where the key starts (it is as long as
   // its number says) and the value. An entry without '=' has its value at
@@ -36,8 +127,8 @@ class WaveKeyTable {
     uint32_t valueLength;
     bool HasEquals() const { return valueOffset != keyOffset; }
   };
-  // The length of the key of that number, in bytes of GBK or units of UTF-16.
-  static uint32_t KeyLength(uint32_t number, bool utf16);
+  // The length of the key of that number, in the text's bytes or units.
+  static uint32_t KeyLength(uint32_t number) { return number & 31; }
 
   // Entries in file order.
   void Reserve(size_t entries) { records.reserve(entries); }
