@@ -70,7 +70,7 @@ def in_the_page(page, description, runs):
     from selenium.webdriver.common.by import By
     from selenium.webdriver.support.ui import WebDriverWait
     options = webdriver.ChromeOptions()
-    for flag in ('--headless=new', '--no-sandbox', '--disable-gpu', '--window-size=1280,1000'):
+    for flag in ('--headless=new', '--no-sandbox', '--disable-gpu', '--disable-dev-shm-usage', '--window-size=1280,1000'):
         options.add_argument(flag)
     options.binary_location = shutil.which('chromium') or '/usr/bin/chromium'
     driver = webdriver.Chrome(service=Service(executable_path=shutil.which('chromedriver') or '/usr/bin/chromedriver'),

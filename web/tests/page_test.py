@@ -48,8 +48,9 @@ class PageTest(unittest.TestCase):
         cls.shots = ROOT / 'build' / 'web-screenshots'
         cls.shots.mkdir(parents=True, exist_ok=True)
         options = webdriver.ChromeOptions()
-        for flag in ('--headless=new', '--no-sandbox', '--disable-gpu', '--window-size=1280,1000',
-                     '--lang=zh-CN'):
+        # As root in a container: no sandbox, and /dev/shm may be small.
+        for flag in ('--headless=new', '--no-sandbox', '--disable-gpu', '--disable-dev-shm-usage',
+                     '--window-size=1280,1000', '--lang=zh-CN'):
             options.add_argument(flag)
         options.binary_location = shutil.which('chromium') or '/usr/bin/chromium'
         options.add_experimental_option('prefs', {'download.default_directory': str(cls.downloads),
