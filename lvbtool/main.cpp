@@ -8,12 +8,18 @@ int main(int argc, char** argv) {
   io.gbkTerminal = TerminalShowsGbk();
   io.sourceDateEpoch = EnvironmentVariable("SOURCE_DATE_EPOCH");
   io.standardInput = ReadStandardInput;
-  io.flushOut = [&io] {
-    WriteOut(io.out);
+  // A script must not take a cut output (a full disk, a closed pipe) for a whole one.
+  bool outputCut = false;
+  io.flushOut = [&] {
+    if (!outputCut && !WriteOut(io.out)) outputCut = true;
     io.out.clear();
   };
-  const int status = RunLvbtool(CommandLineArguments(argc, argv), io);
-  WriteOut(io.out);
+  int status = RunLvbtool(CommandLineArguments(argc, argv), io);
+  io.flushOut();
+  if (outputCut) {
+    io.err += ForPeople(io, u"(standard output): 无法写入，输出不完整\n");
+    if (status == kExitOk) status = kExitFault;
+  }
   WriteErr(io.err);
   return status;
 }

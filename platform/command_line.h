@@ -20,6 +20,6 @@ std::u16string ArgumentText(std::string_view argument);
 // An environment variable, if set.
 std::optional<std::string> EnvironmentVariable(const char* name);
 
-// Writes bytes to standard output or standard error, unchanged.
-void WriteOut(std::string_view bytes);
-void WriteErr(std::string_view bytes);
+// Writes bytes to standard output or standard error, unchanged; false if not all of them went out.
+bool WriteOut(std::string_view bytes);
+bool WriteErr(std::string_view bytes);

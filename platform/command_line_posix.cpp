@@ -11,13 +11,14 @@
 
 namespace {
 
-void WriteFd(int fd, std::string_view bytes) {
+bool WriteFd(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t n = write(fd, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
+    if (n <= 0) return false;
     bytes.remove_prefix(static_cast<size_t>(n));
   }
+  return true;
 }
 
 }  // namespace
@@ -45,5 +46,5 @@ std::optional<std::string> EnvironmentVariable(const char* name) {
   return std::string(value);
 }
 
-void WriteOut(std::string_view bytes) { WriteFd(STDOUT_FILENO, bytes); }
-void WriteErr(std::string_view bytes) { WriteFd(STDERR_FILENO, bytes); }
+bool WriteOut(std::string_view bytes) { return WriteFd(STDOUT_FILENO, bytes); }
+bool WriteErr(std::string_view bytes) { return WriteFd(STDERR_FILENO, bytes); }

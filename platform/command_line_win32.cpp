@@ -10,13 +10,15 @@
 
 namespace {
 
-void WriteHandle(DWORD which, std::string_view bytes) {
+bool WriteHandle(DWORD which, std::string_view bytes) {
   const HANDLE handle = GetStdHandle(which);
   while (!bytes.empty()) {
     DWORD written = 0;
-    if (!WriteFile(handle, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) || written == 0) return;
+    if (!WriteFile(handle, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) || written == 0)
+      return false;
     bytes.remove_prefix(written);
   }
+  return true;
 }
 
 }  // namespace
@@ -70,5 +72,5 @@ std::optional<std::string> EnvironmentVariable(const char* name) {
   return std::string(value, n);
 }
 
-void WriteOut(std::string_view bytes) { WriteHandle(STD_OUTPUT_HANDLE, bytes); }
-void WriteErr(std::string_view bytes) { WriteHandle(STD_ERROR_HANDLE, bytes); }
+bool WriteOut(std::string_view bytes) { return WriteHandle(STD_OUTPUT_HANDLE, bytes); }
+bool WriteErr(std::string_view bytes) { return WriteHandle(STD_ERROR_HANDLE, bytes); }

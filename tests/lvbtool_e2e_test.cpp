@@ -30,10 +30,11 @@ class LvbtoolProcessTest : public testing::TestWithParam<Build> {
 
   // Redirected, both builds write text for people as UTF-8.
   ProcessResult Run(const std::vector<std::string>& args, const std::string& input = "",
-                    std::vector<std::string> env = {}) {
-    std::vector<std::string> argv = Windows()                     ? std::vector<std::string>{DIY2LVB_WINE, LVBTOOL_WINDOWS_EXE}
-                                    : GetParam() == Build::kNode ? std::vector<std::string>{DIY2LVB_NODE, LVBTOOL_NODE_JS}
-                                                                 : std::vector<std::string>{LVBTOOL_EXE};
+                    std::vector<std::string> env = {}, std::vector<std::string> argv = {}) {
+    const std::vector<std::string> program = Windows() ? std::vector<std::string>{DIY2LVB_WINE, LVBTOOL_WINDOWS_EXE}
+                                             : GetParam() == Build::kNode ? std::vector<std::string>{DIY2LVB_NODE, LVBTOOL_NODE_JS}
+                                                                          : std::vector<std::string>{LVBTOOL_EXE};
+    argv.insert(argv.end(), program.begin(), program.end());
     argv.insert(argv.end(), args.begin(), args.end());
     env.push_back(Windows() ? "LC_ALL=zh_CN.UTF-8" : "LC_ALL=C.UTF-8");
     if (Windows()) env.push_back("WINEDEBUG=-all");
@@ -114,6 +115,22 @@ TEST_P(LvbtoolProcessTest, SeveralFilesWithOneBad) {
   EXPECT_NE(r.output.find("\ndemo.ini:38: "), std::string::npos) << r.output;
   // bad.ini: the description, the scene, the difficulty and the wave count.
   EXPECT_TRUE(r.output.ends_with("\n6 处发现\n")) << r.output;
+}
+
+// Standard output on a full disk: what went out is cut, and the status and a message say so.
+TEST_P(LvbtoolProcessTest, AStandardOutputThatCannotBeWrittenWholeIsAFailure) {
+  const std::vector<std::string> toFullDisk = {"sh", "-c", "exec \"$@\" >/dev/full", "sh"};
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"compile", "demo.ini", "-o", "-"}, {"decompile", "demo.lvb", "-o", "-"}, {"dump", "demo.lvb"}, {"names"}}) {
+    const ProcessResult r = Run(args, "", {}, toFullDisk);
+    EXPECT_EQ(r.exitCode, 1) << args[0];
+    EXPECT_EQ(r.error, "(standard output): 无法写入，输出不完整\n") << args[0];
+  }
+  // A failure of its own keeps its status and its message.
+  const ProcessResult r = Run({"dump", "demo.ini"}, "", {}, toFullDisk);
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_TRUE(r.error.starts_with("demo.ini: ")) << r.error;
+  EXPECT_EQ(Run({"names"}).exitCode, 0);
 }
 
 // Names outside GBK (ö, an emoji) are read, written and shown; on Windows they pass the wide functions.
