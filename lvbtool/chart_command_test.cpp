@@ -54,8 +54,9 @@ TEST_F(ChartCommandTest, WhatCannotBeDrawnSaysWhyAndWritesNothing) {
   damaged.resize(40);
   const std::vector<Case> cases = {
       {"bad.ini", Gbk(u"[文件信息]\n关卡名=x\n"), "bad.ini:1: " + Utf8(u"必须定义作者名")},
-      {"cut.lvb", damaged, "cut.lvb: "},
-      {"cut.dat", damaged, "cut.dat: "},
+      // Cut before its waves: the damage is what is said, not that the waves are not waves.
+      {"cut.lvb", damaged, "cut.lvb: " + Utf8(u"文件已损坏")},
+      {"cut.dat", damaged, "cut.dat: " + Utf8(u"文件已损坏")},
   };
   for (const Case& c : cases) {
     WriteBytes(folder + "/" + c.name, c.bytes);
