@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <tuple>
 
 #include "lvbtool/json.h"
 #include "lvbtool/lsp/message_reader.h"
@@ -112,11 +113,21 @@ std::vector<std::string> SessionFiles() {
   return files;
 }
 
-class SessionTest : public testing::TestWithParam<std::string> {};
+// The Linux build, and lvbtool.exe under Wine: its standard streams must not
+// translate line ends, or every Content-Length would be wrong.
+enum class Build { kLinux, kWindows };
+
+class SessionTest : public testing::TestWithParam<std::tuple<std::string, Build>> {};
 
 TEST_P(SessionTest, Replays) {
-  const Session session = ReadSession(std::string(LSP_SESSIONS) + "/" + GetParam() + ".session");
-  const ProcessResult result = RunProcess({LVBTOOL, "lsp"}, session.input, "");
+  const auto& [name, build] = GetParam();
+  const bool windows = build == Build::kWindows;
+  if (windows && (std::string(DIY2LVB_WINE).empty() || !std::filesystem::exists(LVBTOOL_WINDOWS_EXE)))
+    GTEST_SKIP() << "Wine or " LVBTOOL_WINDOWS_EXE " (make windows) is missing: the Windows replays are skipped";
+  const Session session = ReadSession(std::string(LSP_SESSIONS) + "/" + name + ".session");
+  const ProcessResult result =
+      windows ? RunProcess({DIY2LVB_WINE, LVBTOOL_WINDOWS_EXE, "lsp"}, session.input, "", {"WINEDEBUG=-all"})
+              : RunProcess({LVBTOOL, "lsp"}, session.input, "");
   EXPECT_EQ(result.exitCode, session.exitCode);
   MessageReader reader;
   reader.Feed(result.output);
@@ -139,12 +150,13 @@ TEST_P(SessionTest, Replays) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Sessions, SessionTest, testing::ValuesIn(SessionFiles()),
-                         [](const testing::TestParamInfo<std::string>& param) {
-                           std::string name = param.param;
+INSTANTIATE_TEST_SUITE_P(Sessions, SessionTest,
+                         testing::Combine(testing::ValuesIn(SessionFiles()), testing::Values(Build::kLinux, Build::kWindows)),
+                         [](const testing::TestParamInfo<std::tuple<std::string, Build>>& param) {
+                           std::string name = std::get<0>(param.param);
                            for (char& c : name)
                              if (!isalnum(static_cast<unsigned char>(c))) c = '_';
-                           return name;
+                           return name + (std::get<1>(param.param) == Build::kWindows ? "_WindowsUnderWine" : "_Linux");
                          });
 
 }  // namespace
