@@ -31,9 +31,10 @@
     downloadUrl = null;
   }
 
-  function showFailure(heading, message, line) {
+  function showFailure(heading, message, line, advice) {
     $('failure').querySelector('h3').textContent = heading;
     $('failure-message').textContent = message;
+    $('failure-advice').textContent = advice;
     if (line !== null && line !== undefined) {
       $('failure-link').replaceWith(Object.assign(lineLink(line), {id: 'failure-link'}));
       $('failure-where').hidden = false;
@@ -157,7 +158,7 @@
   function showDescription(name, result) {
     $('result-kind').textContent = '描述文件：检查结果和编译结果';
     if (result.failure !== undefined) {
-      showFailure('无法编译', result.failure, result.failureLine);
+      showFailure('无法编译', result.failure, result.failureLine, '修正描述文件后再选择一次。没有生成关卡文件。');
     } else {
       offerDownload(result.level, result.levelFileName, '下载编译后的关卡', '');
       showSummary(result.summary);
@@ -169,7 +170,7 @@
   function showLevel(name, result) {
     $('result-kind').textContent = '编译后的关卡文件';
     if (result.failure !== undefined) {
-      showFailure('无法读取', result.failure, null);
+      showFailure('无法读取', result.failure, null, '没有生成描述文件。');
       return;
     }
     const checksum = $('checksum');
@@ -183,10 +184,11 @@
       offerDownload(result.description, result.descriptionFileName,
                     result.intact ? '下载描述文件' : '照样下载能读到的部分', notes.join(''));
     } else {
-      showFailure('无法写成描述文件', result.decompileFailure, null);
+      showFailure('无法写成描述文件', result.decompileFailure, null, '没有生成描述文件。');
     }
     showSummary(result.summary);
-    showChart(result.chart, '波数信息不是一波接一波的僵尸，画不出波的图。');
+    showChart(result.chart, result.intact ? '波数信息不是一波接一波的僵尸，画不出波的图。'
+                                          : '文件已损坏，波数信息读不完整，画不出波的图。');
     $('dump').textContent = result.dump;
     $('dump-box').hidden = false;
   }

@@ -156,6 +156,13 @@ class PageTest(unittest.TestCase):
         native('decompile', '--ignore-checksum', str(self.work / 'damaged.lvb'), '-o', str(salvaged))
         self.assertEqual(self.download('damaged.ini'), salvaged.read_bytes())
 
+        # Cut before its blocks: what cannot be shown is put down to the damage, and no description is asked to be fixed.
+        (self.work / 'cut.lvb').write_bytes(level.read_bytes()[:40])
+        self.choose(self.work / 'cut.lvb')
+        self.shot('2-level-cut')
+        self.assertEqual(self.text('failure-advice'), '没有生成描述文件。')
+        self.assertIn('文件已损坏', self.text('chart'))
+
     def test_3_faulty_description_shows_its_message_and_offers_nothing(self):
         bad = self.work / 'bad.ini'
         bad.write_bytes('[文件信息]\r\n关卡名=x\r\n作者名=y\r\n关卡简介=z\r\n[基础信息]\r\n关卡背景=枫威湖\r\n'
