@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "description/format_rules.h"
+#include "description/messages.h"
 #include "lvbtool/lint.h"
 #include "lvbtool/lsp/protocol.h"
 
@@ -28,6 +30,20 @@ ByteSpan SpanOf(const OpenDescription& d, size_t line, LintTarget target, int32_
   return parts.content;
 }
 
+// What stops a compile is an error, the rest a warning. Lint gives a fault
+// compile's own message, so its start tells.
+bool StopsCompile(const std::u16string& message) {
+  static const std::vector<std::u16string> faults = [] {
+    std::vector<std::u16string> texts{MessageText(messages::kLevelTooLarge)};
+    for (const KeyRule& rule : KeyRules())
+      if (!rule.failure.empty()) texts.push_back(MessageText(rule.failure));
+    return texts;
+  }();
+  for (const std::u16string& fault : faults)
+    if (message.compare(0, fault.size(), fault) == 0) return true;
+  return false;
+}
+
 // U+FFFD in UTF-8: what an editor shows for bytes it could not decode.
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
@@ -39,7 +55,8 @@ std::vector<PlacedFinding> PlaceFindings(const OpenDescription& d) {
   for (const LintFinding& f : LintDescription(d.File())) {
     const LintTarget target = f.line == 0 ? LintTarget::kFile : f.target;
     const size_t line = f.line == 0 ? 0 : std::min<size_t>(f.line - 1, lastLine);
-    placed.push_back({line, SpanOf(d, line, target, f.item), lsp::kSeverityWarning, f.message, f.suggestion});
+    const int severity = StopsCompile(f.message) ? lsp::kSeverityError : lsp::kSeverityWarning;
+    placed.push_back({line, SpanOf(d, line, target, f.item), severity, f.message, f.suggestion});
   }
   const std::string& text = d.Document().Text();
   if (const size_t at = text.find(kReplacement); at != std::string::npos) {
