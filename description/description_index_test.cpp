@@ -31,6 +31,23 @@ TEST(WaveKeyTableTest, TakesExactlyTheKeysWaveKeyBuilderWrites) {
     EXPECT_EQ(WaveKeyTable::Number(std::u16string_view(other)), WaveKeyTable::kNone) << Gbk(other);
   }
   EXPECT_NE(WaveKeyTable::Number(Gbk(u"第16382波僵尸4095行数")), WaveKeyTable::kNone);
+  // Every count of digits, in the middle of a line and at its very end.
+  for (const int32_t wave : {1, 9, 10, 99, 100, 999, 1000, 9999, 10000, 16382}) {
+    for (const int32_t zombie : {1, 9, 10, 99, 100, 999, 1000, 4095}) {
+      keys.Wave(wave);
+      const std::string key(keys.TypeKey(zombie));
+      const uint32_t expected = static_cast<uint32_t>(wave) << 18 | static_cast<uint32_t>(zombie) << 6 |
+                                static_cast<uint32_t>(key.size());
+      EXPECT_EQ(WaveKeyTable::Number(key), expected) << wave << " " << zombie;
+      size_t keyEnd = 0;
+      const std::string line = key + "=x\r\n";
+      EXPECT_EQ(WaveKeyTable::NumberBeforeEquals(std::string_view(line), 0, keyEnd), expected);
+      EXPECT_EQ(keyEnd, key.size());
+    }
+  }
+  for (const char16_t* tooLarge : {u"第16383波僵尸1类型", u"第99999波僵尸1类型", u"第123456波僵尸1类型",
+                                   u"第1波僵尸4096类型", u"第1波僵尸12345678类型"})
+    EXPECT_EQ(WaveKeyTable::Number(Gbk(tooLarge)), WaveKeyTable::kNone) << Gbk(tooLarge);
 }
 
 // Random descriptions made of the lines that could trip a fast path: wave
