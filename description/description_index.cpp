@@ -137,9 +137,9 @@ uint32_t DescriptionIndex::FindSection(std::basic_string_view<Char> text, std::s
 }
 
 template <typename Char>
-const DescriptionIndex::Entry* DescriptionIndex::Find(std::basic_string_view<Char> text,
-                                                      std::string_view sectionName,
-                                                      std::string_view keyName) const {
+const DescriptionIndex::Entry* DescriptionIndex::FindAnywhere(std::basic_string_view<Char> text,
+                                                              std::string_view sectionName,
+                                                              std::string_view keyName) const {
   std::basic_string<Char> converted;
   const std::basic_string_view<Char> keyView = AsText(keyName, converted);
   const auto view = [&](Span s) { return text.substr(s.offset, s.length); };
@@ -150,23 +150,18 @@ const DescriptionIndex::Entry* DescriptionIndex::Find(std::basic_string_view<Cha
                                     : FindSection(text, sectionName);
   if (sectionIndex == kNone) return nullptr;
   if (sectionIndex == waveSection) {
-    const auto entryOf = [&](const WaveKeyTable::Record& r) {
-      fastFound.key = Span{r.keyOffset, WaveKeyTable::KeyLength(r.number)};
-      fastFound.value = Span{r.valueOffset, r.valueLength};
-      return &fastFound;
-    };
     // A key equal to the guess's has its number.
     if (const WaveKeyTable::Record* guess = waveKeys.Guess()) {
       const Span key{guess->keyOffset, WaveKeyTable::KeyLength(guess->number)};
       if (FoldedEqual(view(key), keyView)) {
         waveKeys.TookGuess();
-        return entryOf(*guess);
+        return FoundInTable(*guess);
       }
     }
     const uint32_t number = WaveKeyTable::Number(keyView);
     if (number != WaveKeyTable::kNone) {
       const WaveKeyTable::Record* record = waveKeys.Find(number);
-      return record ? entryOf(*record) : nullptr;
+      return record ? FoundInTable(*record) : nullptr;
     }
   }
   const Section& section = sections[sectionIndex];
@@ -198,9 +193,9 @@ template void DescriptionIndex::Start(std::basic_string_view<char>, bool);
 template void DescriptionIndex::AddSection(std::basic_string_view<char>, Span, uint32_t);
 template void DescriptionIndex::Finish(std::basic_string_view<char>);
 template uint32_t DescriptionIndex::FindSection(std::basic_string_view<char>, std::string_view) const;
-template const DescriptionIndex::Entry* DescriptionIndex::Find(std::basic_string_view<char>, std::string_view, std::string_view) const;
+template const DescriptionIndex::Entry* DescriptionIndex::FindAnywhere(std::basic_string_view<char>, std::string_view, std::string_view) const;
 template void DescriptionIndex::Start(std::basic_string_view<char16_t>, bool);
 template void DescriptionIndex::AddSection(std::basic_string_view<char16_t>, Span, uint32_t);
 template void DescriptionIndex::Finish(std::basic_string_view<char16_t>);
 template uint32_t DescriptionIndex::FindSection(std::basic_string_view<char16_t>, std::string_view) const;
-template const DescriptionIndex::Entry* DescriptionIndex::Find(std::basic_string_view<char16_t>, std::string_view, std::string_view) const;
+template const DescriptionIndex::Entry* DescriptionIndex::FindAnywhere(std::basic_string_view<char16_t>, std::string_view, std::string_view) const;

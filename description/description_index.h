@@ -95,7 +95,21 @@ class DescriptionIndex {
   // The entry a read of that section and key finds, else null; valid until
   // the next call.
   template <typename Char>
-  const Entry* Find(std::basic_string_view<Char> text, std::string_view section, std::string_view key) const;
+  const Entry* Find(std::basic_string_view<Char> text, std::string_view section, std::string_view key) const {
+    // The wave reader's next key, at hand: the same section as last time,
+    // and the bytes of the entry after the last found.
+    if constexpr (sizeof(Char) == 1) {
+      if (lastSection == waveSection && lastSection != kNone && SameBytes(section, *lastSectionName)) {
+        const WaveKeyTable::Record* guess = waveKeys.Guess();
+        if (guess && WaveKeyTable::KeyLength(guess->number) == key.size() &&
+            SameBytes(text.substr(guess->keyOffset, key.size()), key)) {
+          waveKeys.TookGuess();
+          return FoundInTable(*guess);
+        }
+      }
+    }
+    return FindAnywhere(text, section, key);
+  }
 
   const std::vector<Section>& Sections() const { return sections; }
   size_t EntryCount() const { return entries.size() + waveKeys.Size(); }
@@ -108,6 +122,13 @@ class DescriptionIndex {
  private:
   enum : uint8_t { kHasEquals = 1, kRepeatedKey = 2 };  // kRepeatedKey: an earlier entry has the key
 
+  template <typename Char>
+  const Entry* FindAnywhere(std::basic_string_view<Char> text, std::string_view section, std::string_view key) const;
+  const Entry* FoundInTable(const WaveKeyTable::Record& r) const {
+    fastFound.key = Span{r.keyOffset, WaveKeyTable::KeyLength(r.number)};
+    fastFound.value = Span{r.valueOffset, r.valueLength};
+    return &fastFound;
+  }
   void PlaceSection(uint64_t hash, size_t index);
   // The visible section of that name and hash in the table, else kNone.
   template <typename Char>
