@@ -36,7 +36,7 @@ class DescriptionIndex {
   struct Section {
     Span name;
     uint32_t line;
-    uint32_t firstEntry;  // in Entries(); the fast path holds more of them
+    uint32_t firstEntry;  // in `entries`; the wave section's wave keys are in `waveKeys`
     uint32_t entryCount;
     bool shadowed;  // a section of the same name came earlier
   };
@@ -114,8 +114,8 @@ class DescriptionIndex {
   const std::vector<Section>& Sections() const { return sections; }
   size_t EntryCount() const { return entries.size() + waveKeys.Size(); }
   // Calls `f(entry, hasEquals, repeated)` for each entry of a section, in
-  // file order; `repeated`: an earlier entry of a visible section has the
-  // key, so no read finds this one.
+  // file order; `repeated`: an earlier entry of its section (a visible one)
+  // has the key, so no read finds this one.
   template <typename Char, typename F>
   void ForEachEntry(std::basic_string_view<Char> text, uint32_t section, F&& f) const;
 
