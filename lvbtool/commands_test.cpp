@@ -240,8 +240,14 @@ TEST_F(LvbtoolTest, ADamagedLevelIsShownAsFarAsItGoesAndExitsOne) {
     ASSERT_TRUE(json->Get("damage")) << name;
     EXPECT_EQ(json->Get("damage")->IsObject(), name != "flipped checksum") << name;
     EXPECT_EQ(Run({"decompile", folder + "/bad.lvb", "-o", folder + "/bad.ini"}), kExitFault) << name;
-    EXPECT_NE(io.err.find("--ignore-checksum"), std::string::npos) << name;
+    const bool offered = io.err.find("--ignore-checksum") != std::string::npos;
     EXPECT_FALSE(std::filesystem::exists(folder + "/bad.ini")) << name;
+    // The option is offered exactly where it gives a description: a lost block leaves none to give.
+    EXPECT_EQ(Run({"decompile", "--ignore-checksum", folder + "/bad.lvb", "-o", folder + "/salvaged.ini"}) == kExitOk,
+              offered)
+        << name << ": " << io.err;
+    EXPECT_EQ(offered, name == "flipped checksum") << name;
+    std::filesystem::remove(folder + "/salvaged.ini");
   }
   // A cut that loses no block still shows the cut; a wrong checksum alone is named as such.
   EXPECT_EQ(Run({"dump", "--json", folder + "/bad.lvb"}), kExitFault);

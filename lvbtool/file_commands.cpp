@@ -139,9 +139,13 @@ int RunDecompile(const Invocation& call, ToolIo& io) {
   const std::string& input = call.Operands()[0];
   const auto level = ReadLevel(io, input);
   if (!level) return kExitFault;
-  if (!level->Intact() && !call.Has("ignore-checksum"))
-    return FileFault(io, input, std::nullopt, DamageSummary(*level) + u"；--ignore-checksum 照样解出能读到的部分");
   auto written = WriteDescription(*level);
+  if (!level->Intact() && !call.Has("ignore-checksum")) {
+    // The way out is offered only where it leads to a description.
+    const bool salvageable = std::holds_alternative<WrittenDescription>(written);
+    return FileFault(io, input, std::nullopt,
+                     DamageSummary(*level) + (salvageable ? u"；--ignore-checksum 照样解出能读到的部分" : u""));
+  }
   if (auto* problem = std::get_if<std::u16string>(&written))
     return FileFault(io, input, std::nullopt, u"无法写成描述文件：" + *problem);
   const WrittenDescription& description = std::get<WrittenDescription>(written);
