@@ -11,6 +11,7 @@
 
 #include "platform/write_failure_reasons.h"
 #include "test_support.h"
+#include "text/cp936.h"
 
 namespace {
 
@@ -183,5 +184,18 @@ TEST(OutputFileTest, ADeviceIsWrittenDirectly) {
   EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
 }
 #endif
+
+// An author who meets a reason finds it explained in the guide.
+TEST(OutputFileTest, TheGuideExplainsEveryReason) {
+  const std::vector<uint8_t> guide = ReadBytes(DIY2LVB_SOURCE_DIR "/docs/guide.zh.md");
+  const std::string text(guide.begin(), guide.end());
+  for (const std::string_view reason :
+       {reasons::kEmptyPath, reasons::kNoFolder, reasons::kIsFolder, reasons::kNoPermission, reasons::kDiskFull,
+        reasons::kTooLarge, reasons::kNotAFolder, reasons::kReadOnly, reasons::kNameTooLong, reasons::kExists,
+        reasons::kLinkLoop, reasons::kForbiddenName, reasons::kOther}) {
+    const std::string shown = Utf8(AnsiToWide(reason));
+    EXPECT_NE(text.find("**" + shown + "**"), std::string::npos) << shown;
+  }
+}
 
 }  // namespace
