@@ -39,13 +39,13 @@ struct Words<char16_t> {
 // Digits as a wave key writes them, the value below `limit`.
 template <typename Char>
 inline bool TakeNumber(std::basic_string_view<Char>& rest, uint32_t limit, uint32_t& value) {
+  // Six digits are past every limit: no more are looked at.
+  const size_t most = rest.size() < 6 ? rest.size() : 6;
   size_t n = 0;
   value = 0;
-  for (; n < rest.size() && rest[n] >= Char('0') && rest[n] <= Char('9'); ++n) {
+  for (; n < most && rest[n] >= Char('0') && rest[n] <= Char('9'); ++n)
     value = value * 10 + static_cast<uint32_t>(rest[n] - Char('0'));
-    if (value >= limit) return false;
-  }
-  if (n == 0 || rest[0] == Char('0')) return false;
+  if (n == 0 || value >= limit || rest[0] == Char('0')) return false;
   rest.remove_prefix(n);
   return true;
 }
