@@ -26,7 +26,13 @@ run:
 	@$(MAKE) --no-print-directory tools TOOLS_TARGETS=diy2lvb
 	@build/tools/diy2lvb
 
+# The checks under Wine and Node run what dist/ holds: what a developer built
+# there is built again first, so a stale copy is never what they test.
 test: build
+	@if [ -f dist/diy2lvb.exe ] && command -v x86_64-w64-mingw32-g++ >/dev/null; then \
+	  $(MAKE) --no-print-directory windows >/dev/null || exit 1; fi
+	@if [ -d dist/node ] && command -v emcmake >/dev/null; then \
+	  $(MAKE) --no-print-directory web >/dev/null || exit 1; fi
 	ctest --preset $(PRESET) -j $(JOBS)
 
 asan:

@@ -172,7 +172,7 @@ TEST_F(LvbtoolTest, SeveralFilesAreEachHandledAndOneFaultGivesExitOne) {
   EXPECT_NE(first, std::string::npos) << io.out;
   EXPECT_NE(second, std::string::npos) << io.out;
   EXPECT_LT(first, second);
-  EXPECT_TRUE(io.out.ends_with("\n2 处发现\n")) << io.out;
+  EXPECT_TRUE(io.out.ends_with("\n2 处发现，1 个文件无法读取\n")) << io.out;
   EXPECT_NE(io.err.find("missing.ini: "), std::string::npos);
   EXPECT_EQ(Run({"lint", folder + "/clean.ini", folder + "/clean.ini"}), kExitOk);
 }

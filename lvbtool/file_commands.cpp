@@ -164,12 +164,11 @@ int RunDecompile(const Invocation& call, ToolIo& io) {
 int RunLint(const Invocation& call, ToolIo& io) {
   const std::vector<std::string>& inputs = call.Operands();
   if (ReadsStandardInputTwice(inputs)) return UsageError(io, u"standard input (-) can be read only once");
-  bool allRead = true;
-  size_t count = 0;
+  size_t count = 0, unread = 0;
   for (const std::string& input : inputs) {
     auto bytes = ReadDescriptionBytes(io, input);
     if (!bytes) {
-      allRead = false;
+      ++unread;
       continue;
     }
     for (const LintFinding& finding : LintDescription(DescriptionFile::FromBytes(std::move(*bytes)))) {
@@ -178,6 +177,9 @@ int RunLint(const Invocation& call, ToolIo& io) {
       ++count;
     }
   }
-  io.out += ForPeople(io, DecimalText(static_cast<int64_t>(count)) + u" 处发现\n");
-  return allRead && count == 0 ? kExitOk : kExitFault;
+  // "0 处发现" alone would read as a clean file.
+  const std::u16string unreadNote =
+      unread ? u"，" + DecimalText(static_cast<int64_t>(unread)) + u" 个文件无法读取" : u"";
+  io.out += ForPeople(io, DecimalText(static_cast<int64_t>(count)) + u" 处发现" + unreadNote + u"\n");
+  return unread == 0 && count == 0 ? kExitOk : kExitFault;
 }

@@ -115,6 +115,13 @@ TEST_P(LvbtoolProcessTest, SeveralFilesWithOneBad) {
   EXPECT_NE(r.output.find("\ndemo.ini:38: "), std::string::npos) << r.output;
   // bad.ini: the description, the scene, the difficulty and the wave count.
   EXPECT_TRUE(r.output.ends_with("\n6 处发现\n")) << r.output;
+  // A file that cannot be read is counted apart: "0 处发现" alone would pass it as clean.
+  r = Run({"lint", "missing.ini", "demo.ini"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_TRUE(r.output.ends_with("\n1 处发现，1 个文件无法读取\n")) << r.output;
+  r = Run({"lint", "missing.ini"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.output, "0 处发现，1 个文件无法读取\n");
 }
 
 // Standard output on a full disk: what went out is cut, and the status and a message say so.

@@ -55,7 +55,7 @@ class PageTest(unittest.TestCase):
         options.binary_location = shutil.which('chromium') or '/usr/bin/chromium'
         options.add_experimental_option('prefs', {'download.default_directory': str(cls.downloads),
                                                   'download.prompt_for_download': False})
-        options.set_capability('goog:loggingPrefs', {'performance': 'ALL'})
+        options.set_capability('goog:loggingPrefs', {'performance': 'ALL', 'browser': 'ALL'})
         driver_path = shutil.which('chromedriver') or '/usr/bin/chromedriver'
         cls.driver = webdriver.Chrome(service=Service(executable_path=driver_path), options=options)
         cls.driver.execute_cdp_cmd('Page.setDownloadBehavior',
@@ -263,6 +263,11 @@ class PageTest(unittest.TestCase):
         self.assertTrue(urls, 'no requests were logged at all: the log is not working')
         for url in urls:
             self.assertTrue(url.startswith(page_folder) or url.startswith(('blob:', 'data:')), url)
+
+    def test_9_the_console_shows_no_error(self):
+        # The core is embedded as a data: URL; a policy that forbade fetching it logged an error on every load.
+        errors = [entry['message'] for entry in self.driver.get_log('browser') if entry['level'] == 'SEVERE']
+        self.assertEqual(errors, [])
 
 
 def main():
