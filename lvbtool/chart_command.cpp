@@ -5,18 +5,19 @@
 #include "lvbtool/chart.h"
 #include "lvbtool/compile_fault.h"
 #include "lvbtool/dump.h"
+#include "lvbtool/file_kind.h"
 #include "text/unicode.h"
 
-// What starts as a compiled level is drawn as one, whatever its name; anything
-// else is a description. A damaged level is drawn as far as it reads and said
-// to be damaged, as dump does.
+// What starts as a compiled level is drawn as one, whatever its name, and a
+// description as one; a file of neither kind by its name. A damaged level is
+// drawn as far as it reads and said to be damaged, as dump does.
 int RunChart(const Invocation& call, ToolIo& io) {
   const std::string& input = call.Operands()[0];
   const std::string output = call.Value("output").value_or(WithExtension(input, ".svg"));
   auto bytes = ReadInput(io, input);
   if (!bytes || RefusesToReplaceItsInput(io, input, output)) return kExitFault;
   const std::string_view view = bytes->View();
-  if (!StartsAsCompiledLevel(view)) {
+  if (!ReadAsCompiledLevel(KindOfFile(view), input)) {
     const DescriptionFile file = DescriptionFile::FromBytes(std::move(*bytes));
     DescribedLevel level;
     if (const auto failure = ReadDescription(file, level)) {

@@ -57,6 +57,10 @@ TEST_F(ChartCommandTest, WhatCannotBeDrawnSaysWhyAndWritesNothing) {
       // Cut before its waves: the damage is what is said, not that the waves are not waves.
       {"cut.lvb", damaged, "cut.lvb: " + Utf8(u"文件已损坏")},
       {"cut.dat", damaged, "cut.dat: " + Utf8(u"文件已损坏")},
+      // Neither kind: taken by its name, so junk saved as .lvb is no level rather than a description without a name.
+      {"empty.lvb", "", "empty.lvb: " + Utf8(u"文件太短，不是编译后的关卡文件")},
+      {"junk.LVB", "\x01\x02\x03", "junk.LVB: " + Utf8(u"文件太短，不是编译后的关卡文件")},
+      {"junk.ini", "\x01\x02\x03", "junk.ini: " + Utf8(u"必须定义关卡名")},
   };
   for (const Case& c : cases) {
     WriteBytes(folder + "/" + c.name, c.bytes);

@@ -7,6 +7,7 @@
 #include "lvbtool/compile_fault.h"
 #include "lvbtool/decompile.h"
 #include "lvbtool/dump.h"
+#include "lvbtool/file_kind.h"
 #include "lvbtool/lint.h"
 #include "text/cp936.h"
 #include "text/unicode.h"
@@ -39,18 +40,11 @@ constexpr std::u16string_view kNotALevel =
 // A description's bytes; a compiled level given in its place is refused.
 std::optional<FileBytes> ReadDescriptionBytes(ToolIo& io, const std::string& input) {
   auto bytes = ReadInput(io, input);
-  if (bytes && StartsAsCompiledLevel(bytes->View())) {
+  if (bytes && KindOfFile(bytes->View()) == FileKind::kCompiledLevel) {
     FileFault(io, input, std::nullopt, kNotADescription);
     return std::nullopt;
   }
   return bytes;
-}
-
-// Any section header at all: what a description has and a damaged level hardly ever does.
-bool LooksLikeDescription(std::string_view bytes) {
-  for (const auto& section : DescriptionFile::FromBytes(bytes).Sections())
-    if (section.line > 0) return true;
-  return false;
 }
 
 bool CompileOne(ToolIo& io, const std::string& input, const std::string& output, const Clock& clock) {
@@ -85,7 +79,7 @@ std::optional<CompiledLevel> ReadLevel(ToolIo& io, const std::string& path) {
   auto bytes = ReadInput(io, path);
   if (!bytes) return std::nullopt;
   const std::string_view view = bytes->View();
-  if (!StartsAsCompiledLevel(view) && LooksLikeDescription(view)) {
+  if (KindOfFile(view) == FileKind::kDescription) {
     FileFault(io, path, std::nullopt, kNotALevel);
     return std::nullopt;
   }

@@ -16,6 +16,7 @@
 #include "lvbtool/compile_fault.h"
 #include "lvbtool/decompile.h"
 #include "lvbtool/dump.h"
+#include "lvbtool/file_kind.h"
 #include "lvbtool/lint.h"
 #include "lvbtool/names.h"
 #include "lvbtool/summary.h"
@@ -156,7 +157,9 @@ val OpenLevel(const std::string& bytes, const std::string& fileName) {
 
 // Whether the page shows the file as a compiled level (else as a description),
 // as `lvbtool chart` decides.
-bool IsCompiledLevel(const std::string& bytes) { return StartsAsCompiledLevel(bytes); }
+bool IsCompiledLevel(const std::string& bytes, const std::string& fileName) {
+  return ReadAsCompiledLevel(KindOfFile(bytes), fileName);
+}
 
 // Every name a description may use, by kind as `lvbtool names` lists them:
 // each id with its names, the canonical one first.

@@ -202,7 +202,7 @@
     $('result-title').textContent = file.name;
     // How long the core and the layout took, for the benchmark.
     const started = performance.now();
-    const isLevel = core.isCompiledLevel(bytes);
+    const isLevel = core.isCompiledLevel(bytes, file.name);
     const result = isLevel ? core.openLevel(bytes, file.name) : core.openDescription(bytes, file.name, timeStamp());
     const computed = performance.now();
     (isLevel ? showLevel : showDescription)(file.name, result);
