@@ -80,9 +80,9 @@ TEST_F(ConversionRunTest, TheOutputPathIsOneWordAfterBlankLines) {
 
 TEST_F(ConversionRunTest, AnOutputPathThatCannotBeWrittenIsNamedWithItsReason) {
   const std::string out = Run(folder + "/level.ini\n" + folder + "/nodir/out.lvb\n");
-  EXPECT_EQ(out, std::string(dialogue::kDescriptionPrompt) + std::string(dialogue::kOutputPrompt) +
-                     Gbk(u"无法写入“") + folder + "/nodir/out.lvb" + Gbk(u"”：文件夹不存在\n") +
-                     std::string(dialogue::kPressAnyKey) + "\n");
+  EXPECT_EQ(out, std::string(dialogue::kDescriptionPrompt) + std::string(dialogue::kOutputPrompt) + Gbk(u"无法写入“") +
+                     folder + "/nodir/out.lvb" + Gbk(u"”：文件夹不存在\n") + std::string(dialogue::kPressAnyKey) +
+                     "\n");
   EXPECT_EQ(keyWaits, 1);
 }
 

@@ -44,22 +44,27 @@ int main() {
     const size_t lines = static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
     const Json document = Json::Object({{"uri", "file:///bench.ini"}});
     const auto at = [&](size_t line, int character) {
-      return Json::Object({{"textDocument", document}, {"position", Json::Object({{"line", line}, {"character", character}})}});
+      return Json::Object(
+          {{"textDocument", document}, {"position", Json::Object({{"line", line}, {"character", character}})}});
     };
     LanguageServer server;
     std::vector<std::string> out;
     server.Handle(Request(1, "initialize", Json::Object({{"capabilities", Json::Object()}})), out);
     const std::string open =
-        Json::Object({{"jsonrpc", "2.0"}, {"method", "textDocument/didOpen"},
-                      {"params", Json::Object({{"textDocument", Json::Object({{"uri", "file:///bench.ini"}, {"version", 1},
-                                                                             {"text", text}})}})}})
+        Json::Object({{"jsonrpc", "2.0"},
+                      {"method", "textDocument/didOpen"},
+                      {"params",
+                       Json::Object({{"textDocument",
+                                      Json::Object({{"uri", "file:///bench.ini"}, {"version", 1}, {"text", text}})}})}})
             .Serialize();
     Json changes = Json::Array();
     changes.Push(Json::Object({{"text", text}}));
     const std::string change =
-        Json::Object({{"jsonrpc", "2.0"}, {"method", "textDocument/didChange"},
-                      {"params", Json::Object({{"textDocument", Json::Object({{"uri", "file:///bench.ini"}, {"version", 2}})},
-                                               {"contentChanges", changes}})}})
+        Json::Object(
+            {{"jsonrpc", "2.0"},
+             {"method", "textDocument/didChange"},
+             {"params", Json::Object({{"textDocument", Json::Object({{"uri", "file:///bench.ini"}, {"version", 2}})},
+                                      {"contentChanges", changes}})}})
             .Serialize();
     const double openTime = Seconds([&] { server.Handle(open, out); });
     const double changeTime = Seconds([&] { server.Handle(change, out); });
@@ -69,7 +74,8 @@ int main() {
     // At the last zombie's row key: the keys that come next; the hover on the
     // type key above it.
     const size_t lastRow = lines - 3;
-    const double completeTime = Seconds([&] { server.Handle(Request(3, "textDocument/completion", at(lastRow, 0)), out); });
+    const double completeTime =
+        Seconds([&] { server.Handle(Request(3, "textDocument/completion", at(lastRow, 0)), out); });
     const double hoverTime = Seconds([&] { server.Handle(Request(4, "textDocument/hover", at(lastRow - 1, 1)), out); });
     std::printf("%4dx%-5d %9zu %8.1f %8.3f %8.3f %9.3f %8.3f %8.3f %9ld\n", waves, zombies, lines, text.size() / 1e6,
                 openTime, changeTime, outlineTime, completeTime, hoverTime, PeakMebibytes());

@@ -106,7 +106,11 @@ void ParseAndCompile(benchmark::State& state) {
   state.SetComplexityN(state.range(0));
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * level.size()));
 }
-BENCHMARK(ParseAndCompile)->RangeMultiplier(4)->Range(64, 9999)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
+BENCHMARK(ParseAndCompile)
+    ->RangeMultiplier(4)
+    ->Range(64, 9999)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -96,8 +96,8 @@ int main(int argc, char** argv) {
   };
   const Size sizes[] = {{9999, 10}, {9999, 100}};
 
-  std::printf("%-9s %8s %9s %11s %8s %9s %10s %9s %8s\n", "level", "file MB", "floor ms", "diy2lvb ms",
-              "x floor", "peak MiB", "limit MiB", "wc -l ms", "x wc -l");
+  std::printf("%-9s %8s %9s %11s %8s %9s %10s %9s %8s\n", "level", "file MB", "floor ms", "diy2lvb ms", "x floor",
+              "peak MiB", "limit MiB", "wc -l ms", "x wc -l");
   std::vector<std::string> lines;
   double previous = 0;
   for (const Size& size : sizes) {
@@ -117,8 +117,7 @@ int main(int argc, char** argv) {
     const double mb = static_cast<double>(level.size()) / 1e6, w = Median(wc);
     const double limitMiB = 2.5 * static_cast<double>(level.size()) / 1048576.0 + 16;
     std::printf("%-9s %8.1f %9.1f %11.1f %8.2f %9.1f %10.1f %9.2f %8.1f\n", name.c_str(), mb, run.floor * 1e3,
-                run.tool * 1e3, run.ratio, static_cast<double>(run.peakKiB) / 1024.0, limitMiB, w * 1e3,
-                run.tool / w);
+                run.tool * 1e3, run.ratio, static_cast<double>(run.peakKiB) / 1024.0, limitMiB, w * 1e3, run.tool / w);
     if (previous > 0) std::printf("%-9s %.1f times the time for 10 times the input\n", "", run.tool / previous);
     previous = run.tool;
 
@@ -126,10 +125,10 @@ int main(int argc, char** argv) {
     // writes one; each against the floor of its own input and output.
     const std::string lvbtool = LVBTOOL_EXE, decompiled = base + ".decompiled.ini";
     char line[160];
-    const PairFigures compile = Pairs(pairs, {lvbtool, "compile", description, "-o", base + ".tool.lvb"}, "/dev/null",
-                                      floor, Nothing);
-    std::snprintf(line, sizeof line, "%-9s %-10s %9.1f %9.1f %8.2f %9.1f", name.c_str(), "compile",
-                  compile.floor * 1e3, compile.tool * 1e3, compile.ratio, compile.peakKiB / 1024.0);
+    const PairFigures compile =
+        Pairs(pairs, {lvbtool, "compile", description, "-o", base + ".tool.lvb"}, "/dev/null", floor, Nothing);
+    std::snprintf(line, sizeof line, "%-9s %-10s %9.1f %9.1f %8.2f %9.1f", name.c_str(), "compile", compile.floor * 1e3,
+                  compile.tool * 1e3, compile.ratio, compile.peakKiB / 1024.0);
     lines.push_back(line);
     // Lint writes no file: its floor is the same reading and scanning with
     // an empty output.
@@ -140,10 +139,10 @@ int main(int argc, char** argv) {
     lines.push_back(line);
     Measure({lvbtool, "decompile", output, "-o", decompiled});
     const std::string decompiledSize = std::to_string(std::filesystem::file_size(decompiled));
-    const PairFigures decompile =
-        Pairs(pairs, {lvbtool, "decompile", output, "-o", decompiled}, "/dev/null",
-              {IO_FLOOR_EXE, output, base + ".floor.ini", decompiledSize},
-              [&] { std::filesystem::remove(decompiled); });  // decompile makes new files only
+    const PairFigures decompile = Pairs(pairs, {lvbtool, "decompile", output, "-o", decompiled}, "/dev/null",
+                                        {IO_FLOOR_EXE, output, base + ".floor.ini", decompiledSize}, [&] {
+                                          std::filesystem::remove(decompiled);
+                                        });  // decompile makes new files only
     std::snprintf(line, sizeof line, "%-9s %-10s %9.1f %9.1f %8.2f %9.1f", name.c_str(), "decompile",
                   decompile.floor * 1e3, decompile.tool * 1e3, decompile.ratio, decompile.peakKiB / 1024.0);
     lines.push_back(line);

@@ -49,8 +49,7 @@ INSTANTIATE_TEST_SUITE_P(
                     TextCase{u"A\u00E9\u4E2D\U0001F600", "05 00 41 C3 A9 E4 B8 AD ED A0 BD ED B8 80"},
                     TextCase{std::u16string(u"\u007F\u0080\u07FF\u0800\uFFFF") + u'\0',
                              "06 00 7F C2 80 DF BF E0 A0 80 EF BF BF 00"},
-                    TextCase{u"关卡", "02 00 E5 85 B3 E5 8D A1"},
-                    TextCase{u"0.16j", "05 00 30 2E 31 36 6A"}));
+                    TextCase{u"关卡", "02 00 E5 85 B3 E5 8D A1"}, TextCase{u"0.16j", "05 00 30 2E 31 36 6A"}));
 
 // A buffer holding 05 with three valid bits: later writes split over two bytes.
 class UnalignedBufferTest : public testing::Test {

@@ -19,13 +19,11 @@ bool StartsAsCompiledLevel(std::string_view file) {
 }
 
 int64_t SystemClock() {
-  return std::chrono::duration_cast<std::chrono::seconds>(
-             std::chrono::system_clock::now().time_since_epoch())
-      .count();
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
-LevelDocument::LevelDocument(std::u16string levelName_, std::u16string description_,
-                             std::u16string version_, std::u16string author_)
+LevelDocument::LevelDocument(std::u16string levelName_, std::u16string description_, std::u16string version_,
+                             std::u16string author_)
     : levelName(std::move(levelName_)),
       description(std::move(description_)),
       version(std::move(version_)),
@@ -37,8 +35,7 @@ void LevelDocument::AddBlock(BlockId id, int32_t size, const uint8_t* data) {
 
 int64_t LevelDocument::CompiledSize() const {
   int64_t size = 4 + 2 + static_cast<int64_t>(kMagic.size()) + 1;
-  for (const std::u16string* text : {&levelName, &version, &description, &author})
-    size += 2 + Utf8StringLength(*text);
+  for (const std::u16string* text : {&levelName, &version, &description, &author}) size += 2 + Utf8StringLength(*text);
   for (const auto& [id, ref] : blocks) size += 8 + static_cast<int64_t>(ref.size > 0 ? ref.size : 0);
   return size + 4;
 }

@@ -30,8 +30,7 @@ int64_t SystemClock();
 
 class LevelDocument {
  public:
-  LevelDocument(std::u16string levelName, std::u16string description, std::u16string version,
-                std::u16string author);
+  LevelDocument(std::u16string levelName, std::u16string description, std::u16string version, std::u16string author);
 
   // The first registration of an id stays; a later one is dropped.
   void AddBlock(BlockId id, int32_t size, const uint8_t* data);
@@ -71,4 +70,4 @@ std::optional<std::vector<uint8_t>> CompiledFile(const LevelDocument& document, 
 // file is replaced only once the new one is complete. A level too large for
 // the format is refused before anything is written.
 std::optional<CompileFailure> Compile(const LevelDocument& document, const std::string& outputPath,
-                                    const Clock& clock = SystemClock);
+                                      const Clock& clock = SystemClock);

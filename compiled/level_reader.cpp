@@ -9,9 +9,7 @@ namespace {
 
 constexpr std::string_view kMagic = "TessarovindalLVBFile";
 
-uint32_t Le32(const uint8_t* p) {
-  return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
+uint32_t Le32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
 
 class Reader {
  public:
@@ -82,8 +80,7 @@ std::optional<CompiledBlock> CompiledLevel::Block(BlockId id) const {
 }
 
 std::variant<CompiledLevel, LevelReadError> ReadCompiledLevel(std::vector<uint8_t> file) {
-  if (file.size() < 4 + 2 + kMagic.size() + 4)
-    return LevelReadError{u"文件太短，不是编译后的关卡文件", file.size()};
+  if (file.size() < 4 + 2 + kMagic.size() + 4) return LevelReadError{u"文件太短，不是编译后的关卡文件", file.size()};
   if (file[4] != kMagic.size() || file[5] != 0 ||
       std::string_view(reinterpret_cast<const char*>(file.data()) + 6, kMagic.size()) != kMagic)
     return LevelReadError{u"文件开头不是 TessarovindalLVBFile，不是编译后的关卡文件", 4};
@@ -98,8 +95,10 @@ std::variant<CompiledLevel, LevelReadError> ReadCompiledLevel(std::vector<uint8_
   const auto stop = [&](std::u16string message, size_t offset) {
     level.damage = LevelDamage{std::move(message), offset};
   };
-  const std::pair<std::u16string*, std::u16string_view> texts[] = {
-      {&level.levelName, u"关卡名"}, {&level.version, u"版本号"}, {&level.description, u"关卡简介"}, {&level.author, u"作者名"}};
+  const std::pair<std::u16string*, std::u16string_view> texts[] = {{&level.levelName, u"关卡名"},
+                                                                   {&level.version, u"版本号"},
+                                                                   {&level.description, u"关卡简介"},
+                                                                   {&level.author, u"作者名"}};
   for (const auto& [text, name] : texts) {
     if (const size_t zero = r.Offset(); text == &level.description && (r.AtEnd() || r.U8() != 0)) {
       stop(u"版本号之后缺少零字节", zero);

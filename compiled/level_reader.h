@@ -75,7 +75,9 @@ class CompiledLevel {
   bool Intact() const { return !damage && ChecksumValid(); }
 
   // The blocks read whole, in file order.
-  BlockRange Blocks() const { return {BlockIterator(file.data() + blocksBegin), BlockIterator(file.data() + blocksEnd)}; }
+  BlockRange Blocks() const {
+    return {BlockIterator(file.data() + blocksBegin), BlockIterator(file.data() + blocksEnd)};
+  }
   size_t BlockCount() const { return blockCount; }
   // The first block with this id.
   std::optional<CompiledBlock> Block(BlockId id) const;

@@ -31,7 +31,8 @@ TEST(LevelReaderTest, ReadsBackWhatCompileWrote) {
   EXPECT_EQ(level.author, u"A");
   ASSERT_EQ(level.BlockCount(), 2u);
   std::vector<std::pair<BlockId, std::vector<uint8_t>>> blocks;
-  for (const CompiledBlock b : level.Blocks()) blocks.emplace_back(b.id, std::vector<uint8_t>(b.bytes.begin(), b.bytes.end()));
+  for (const CompiledBlock b : level.Blocks())
+    blocks.emplace_back(b.id, std::vector<uint8_t>(b.bytes.begin(), b.bytes.end()));
   EXPECT_EQ(blocks, (std::vector<std::pair<BlockId, std::vector<uint8_t>>>{
                         {1, std::vector<uint8_t>(kWaveBlock, kWaveBlock + 12)}, {2, {}}}));
   ASSERT_TRUE(level.Block(2));
@@ -57,7 +58,8 @@ TEST(LevelReaderTest, AWrongChecksumIsReadWholeAndReported) {
 TEST(LevelReaderTest, NoCutAndNoFlippedBitReadsAsIntact) {
   for (const std::vector<uint8_t>& whole : {ValidFile(), ReadBytes(DIY2LVB_SOURCE_DIR "/examples/demo.lvb")}) {
     for (size_t size = 0; size < whole.size(); ++size) {
-      const auto result = ReadCompiledLevel(std::vector<uint8_t>(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(size)));
+      const auto result =
+          ReadCompiledLevel(std::vector<uint8_t>(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(size)));
       const auto* level = std::get_if<CompiledLevel>(&result);
       EXPECT_TRUE(!level || !level->Intact()) << "cut to " << size << " bytes";
     }
@@ -74,8 +76,8 @@ TEST(LevelReaderTest, NoCutAndNoFlippedBitReadsAsIntact) {
 struct Damage {
   const char* name;
   std::vector<uint8_t> (*make)();
-  size_t offset;        // where the reading stops
-  int textsRead;        // what was read before it
+  size_t offset;  // where the reading stops
+  int textsRead;  // what was read before it
   size_t blocksRead;
 };
 
@@ -106,56 +108,56 @@ std::vector<uint8_t> Cut(size_t size) {
 
 INSTANTIATE_TEST_SUITE_P(
     Classes, DamagedLevelTest,
-    testing::Values(
-        Damage{"cut_inside_the_level_name", [] { return Cut(26 + 5 + 4); }, 26, 0, 0},
-        Damage{"cut_inside_the_first_block_header", [] { return Cut(kTextsEnd + 4 + 4); }, kTextsEnd, 4, 0},
-        Damage{"cut_inside_the_first_block", [] { return Cut(kTextsEnd + 8 + 6 + 4); }, kTextsEnd, 4, 0},
-        Damage{"cut_inside_the_second_block_header", [] { return Cut(kFirstBlockEnd + 2 + 4); }, kFirstBlockEnd, 4, 1},
-        Damage{"block_size_past_the_end",
-               [] {
-                 auto f = ValidFile();
-                 f[kTextsEnd + 7] = 0x01;  // size 0x0100000C
-                 return f;
-               },
-               kTextsEnd, 4, 0},
-        Damage{"negative_block_size",
-               [] {
-                 auto f = ValidFile();
-                 f[kFirstBlockEnd + 7] = 0x80;
-                 return f;
-               },
-               kFirstBlockEnd, 4, 1},
-        Damage{"no_zero_byte_after_the_version",
-               [] {
-                 auto f = ValidFile();
-                 f[26 + 8 + 7] = 0x20;
-                 return f;
-               },
-               26 + 8 + 7, 2, 0},
-        Damage{"bad_utf8_lead",
-               [] {
-                 auto f = ValidFile();
-                 f[28] = 0xF8;  // inside the level name
-                 return f;
-               },
-               26, 0, 0},
-        Damage{"continuation_byte_out_of_range",
-               [] {
-                 auto f = ValidFile();
-                 f[29] = 0x21;  // the second byte of 关 (E5 85 B3)
-                 return f;
-               },
-               26, 0, 0},
-        Damage{"overlong_form_in_the_author",
-               [] {
-                 // "A" written in two bytes (C1 81) where a compiler writes one.
-                 auto f = ValidFile();
-                 f.erase(f.begin() + kTextsEnd - 3, f.begin() + kTextsEnd);
-                 const uint8_t name[] = {0x01, 0x00, 0xC1, 0x81};
-                 f.insert(f.begin() + kTextsEnd - 3, name, name + 4);
-                 return f;
-               },
-               kTextsEnd - 3, 3, 0}),
+    testing::Values(Damage{"cut_inside_the_level_name", [] { return Cut(26 + 5 + 4); }, 26, 0, 0},
+                    Damage{"cut_inside_the_first_block_header", [] { return Cut(kTextsEnd + 4 + 4); }, kTextsEnd, 4, 0},
+                    Damage{"cut_inside_the_first_block", [] { return Cut(kTextsEnd + 8 + 6 + 4); }, kTextsEnd, 4, 0},
+                    Damage{"cut_inside_the_second_block_header", [] { return Cut(kFirstBlockEnd + 2 + 4); },
+                           kFirstBlockEnd, 4, 1},
+                    Damage{"block_size_past_the_end",
+                           [] {
+                             auto f = ValidFile();
+                             f[kTextsEnd + 7] = 0x01;  // size 0x0100000C
+                             return f;
+                           },
+                           kTextsEnd, 4, 0},
+                    Damage{"negative_block_size",
+                           [] {
+                             auto f = ValidFile();
+                             f[kFirstBlockEnd + 7] = 0x80;
+                             return f;
+                           },
+                           kFirstBlockEnd, 4, 1},
+                    Damage{"no_zero_byte_after_the_version",
+                           [] {
+                             auto f = ValidFile();
+                             f[26 + 8 + 7] = 0x20;
+                             return f;
+                           },
+                           26 + 8 + 7, 2, 0},
+                    Damage{"bad_utf8_lead",
+                           [] {
+                             auto f = ValidFile();
+                             f[28] = 0xF8;  // inside the level name
+                             return f;
+                           },
+                           26, 0, 0},
+                    Damage{"continuation_byte_out_of_range",
+                           [] {
+                             auto f = ValidFile();
+                             f[29] = 0x21;  // the second byte of 关 (E5 85 B3)
+                             return f;
+                           },
+                           26, 0, 0},
+                    Damage{"overlong_form_in_the_author",
+                           [] {
+                             // "A" written in two bytes (C1 81) where a compiler writes one.
+                             auto f = ValidFile();
+                             f.erase(f.begin() + kTextsEnd - 3, f.begin() + kTextsEnd);
+                             const uint8_t name[] = {0x01, 0x00, 0xC1, 0x81};
+                             f.insert(f.begin() + kTextsEnd - 3, name, name + 4);
+                             return f;
+                           },
+                           kTextsEnd - 3, 3, 0}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(LevelReaderTest, AFileThatIsNoLevelIsRefused) {

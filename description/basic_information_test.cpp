@@ -6,9 +6,7 @@
 
 namespace {
 
-std::string RecordHex(const BasicInfoRecord& r) {
-  return ToHex(reinterpret_cast<const uint8_t*>(&r), sizeof r);
-}
+std::string RecordHex(const BasicInfoRecord& r) { return ToHex(reinterpret_cast<const uint8_t*>(&r), sizeof r); }
 
 const std::u16string kValid = u"[基础信息]\n关卡背景=枫威湖\n关卡难度=Hard\n";
 
@@ -72,15 +70,14 @@ TEST_P(BasicInformationCaseTest, StopsAtTheFirstFaultAndRegistersNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BasicInformationCaseTest,
-    testing::Values(
-        FailureCase{u"", u"未定义的背景名\n", 0},
-        FailureCase{u"[基础信息]\n关卡背景=枫威\n关卡难度=Hard\n", u"未定义的背景名\n", 0},
-        FailureCase{u"[基础信息]\n关卡背景=x\n关卡难度=x\n", u"未定义的背景名\n", 0},
-        FailureCase{u"[基础信息]\n关卡背景=枫威湖\n关卡难度=easy\n", u"未定义的难度名\n", 0},
-        FailureCase{u"[基础信息]\n关卡背景=枫威湖\n", u"未定义的难度名\n", 0},
-        FailureCase{kValid + u"[波数信息]\n关卡总波数=10000\n", u"波数不能大于9999\n", 0},
-        FailureCase{kValid + u"[波数信息]\n关卡总波数=9999\n", u"", 9999},
-        FailureCase{kValid + u"[波数信息]\n关卡总波数=-3\n", u"", -3},
-        FailureCase{kValid + u"关卡总波数=5\n", u"", 0}));  // the count lives in 波数信息
+    testing::Values(FailureCase{u"", u"未定义的背景名\n", 0},
+                    FailureCase{u"[基础信息]\n关卡背景=枫威\n关卡难度=Hard\n", u"未定义的背景名\n", 0},
+                    FailureCase{u"[基础信息]\n关卡背景=x\n关卡难度=x\n", u"未定义的背景名\n", 0},
+                    FailureCase{u"[基础信息]\n关卡背景=枫威湖\n关卡难度=easy\n", u"未定义的难度名\n", 0},
+                    FailureCase{u"[基础信息]\n关卡背景=枫威湖\n", u"未定义的难度名\n", 0},
+                    FailureCase{kValid + u"[波数信息]\n关卡总波数=10000\n", u"波数不能大于9999\n", 0},
+                    FailureCase{kValid + u"[波数信息]\n关卡总波数=9999\n", u"", 9999},
+                    FailureCase{kValid + u"[波数信息]\n关卡总波数=-3\n", u"", -3},
+                    FailureCase{kValid + u"关卡总波数=5\n", u"", 0}));  // the count lives in 波数信息
 
 }  // namespace

@@ -78,15 +78,14 @@ TEST_P(SlotCardsTest, FillsTheFirstEightSlots) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SlotCardsTest,
-    testing::Values(
-        SlotCase{u"", {-1, -1, -1, -1, -1, -1, -1, -1}},
-        SlotCase{u"豌豆射手,,向日葵", {0, -1, 1, -1, -1, -1, -1, -1}},
-        SlotCase{u"豌豆射手, 向日葵", {0, -1, -1, -1, -1, -1, -1, -1}},
-        SlotCase{u"向日葵，坚果墙", {-1, -1, -1, -1, -1, -1, -1, -1}},
-        SlotCase{u",向日葵", {-1, 1, -1, -1, -1, -1, -1, -1}},
-        SlotCase{u"荷叶,荷叶,荷叶,荷叶,荷叶,荷叶,荷叶,荷叶,向日葵", {4, 4, 4, 4, 4, 4, 4, 4}},
-        SlotCase{u"荷叶,荷叶,荷叶,荷叶,荷叶,荷叶,荷叶,向日葵,", {4, 4, 4, 4, 4, 4, 4, 1}},
-        SlotCase{u"荷叶,荷叶,荷叶,荷叶,荷叶,荷叶,向日葵,", {4, 4, 4, 4, 4, 4, 1, -1}}));
+    testing::Values(SlotCase{u"", {-1, -1, -1, -1, -1, -1, -1, -1}},
+                    SlotCase{u"豌豆射手,,向日葵", {0, -1, 1, -1, -1, -1, -1, -1}},
+                    SlotCase{u"豌豆射手, 向日葵", {0, -1, -1, -1, -1, -1, -1, -1}},
+                    SlotCase{u"向日葵，坚果墙", {-1, -1, -1, -1, -1, -1, -1, -1}},
+                    SlotCase{u",向日葵", {-1, 1, -1, -1, -1, -1, -1, -1}},
+                    SlotCase{u"荷叶,荷叶,荷叶,荷叶,荷叶,荷叶,荷叶,荷叶,向日葵", {4, 4, 4, 4, 4, 4, 4, 4}},
+                    SlotCase{u"荷叶,荷叶,荷叶,荷叶,荷叶,荷叶,荷叶,向日葵,", {4, 4, 4, 4, 4, 4, 4, 1}},
+                    SlotCase{u"荷叶,荷叶,荷叶,荷叶,荷叶,荷叶,向日葵,", {4, 4, 4, 4, 4, 4, 1, -1}}));
 
 struct MarkCase {
   std::u16string value;
@@ -104,12 +103,11 @@ TEST_P(CardMarksTest, MarksUntilTheFirstUnknownName) {
   EXPECT_EQ(Marked(cards, 0), GetParam().marked);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, CardMarksTest,
-    testing::Values(MarkCase{u"", {}}, MarkCase{u",向日葵", {}}, MarkCase{u"向日葵,", {1}},
-                    MarkCase{u"荷叶,荷,车前草", {4}}, MarkCase{u"荷叶,车前草,荷", {4, 5}},
-                    MarkCase{u"樱桃炸弹,土豆地雷", {2, 13}}, MarkCase{u"向日葵,向日葵", {1}},
-                    MarkCase{u"向日葵，坚果墙", {}}, MarkCase{u"向日葵, 坚果墙", {1}}));
+INSTANTIATE_TEST_SUITE_P(Cases, CardMarksTest,
+                         testing::Values(MarkCase{u"", {}}, MarkCase{u",向日葵", {}}, MarkCase{u"向日葵,", {1}},
+                                         MarkCase{u"荷叶,荷,车前草", {4}}, MarkCase{u"荷叶,车前草,荷", {4, 5}},
+                                         MarkCase{u"樱桃炸弹,土豆地雷", {2, 13}}, MarkCase{u"向日葵,向日葵", {1}},
+                                         MarkCase{u"向日葵，坚果墙", {}}, MarkCase{u"向日葵, 坚果墙", {1}}));
 
 TEST(CardInformationTest, SwitchesAreOneUnlessTheValueIsNo) {
   for (const std::u16string value : {u"是", u"0", u"no", u""}) {
@@ -120,7 +118,8 @@ TEST(CardInformationTest, SwitchesAreOneUnlessTheValueIsNo) {
 }
 
 TEST(CardInformationTest, ListsAreIndependentAndSlotCountIsStoredAsRead) {
-  const CardInfoRecord r = Read(u"卡槽数量=-2\n卡槽卡片=向日葵\n禁用卡片=向日葵\n未拥有卡片=向日葵\n强制携带卡片=向日葵\n");
+  const CardInfoRecord r =
+      Read(u"卡槽数量=-2\n卡槽卡片=向日葵\n禁用卡片=向日葵\n未拥有卡片=向日葵\n强制携带卡片=向日葵\n");
   EXPECT_EQ(r.slotCount, -2);
   EXPECT_EQ(r.slotCards[0], 1);
   EXPECT_EQ(r.allowedCards[1], 0);

@@ -184,8 +184,7 @@ void DescriptionFile::Parse(std::basic_string_view<Char> text, Lookup lookup) {
 }
 
 // Lookup: the first section of a name, in it the first entry of a key.
-const DescriptionFile::Entry* DescriptionFile::FindEntry(std::string_view section,
-                                                         std::string_view key) const {
+const DescriptionFile::Entry* DescriptionFile::FindEntry(std::string_view section, std::string_view key) const {
   if (encoding != Encoding::kGbk) return index.Find(std::u16string_view(units), section, key);
   if (const Entry* found = index.Find(gbk, section, key)) return found;
   // The file's lone lead bytes were read as '?'; a name given with one matches them.
@@ -335,8 +334,8 @@ std::vector<DescriptionFile::SectionView> DescriptionFile::Sections() const {
   WalkEntries(
       [&](uint32_t s) {
         const DescriptionIndex::Section& section = sections[s];
-        out.push_back(SectionView{std::string(SpanView(section.name, kNoLimit, scratch)), section.line,
-                                  section.shadowed, {}});
+        out.push_back(
+            SectionView{std::string(SpanView(section.name, kNoLimit, scratch)), section.line, section.shadowed, {}});
       },
       [&](uint32_t line, const Entry& entry, bool hasEquals, bool) {
         bool cut = false;
@@ -377,6 +376,4 @@ std::optional<uint32_t> DescriptionFile::LineOf(std::string_view section, std::s
   return std::nullopt;
 }
 
-bool MatchesWord(std::string_view value, std::string_view word) {
-  return !value.empty() && value == word;
-}
+bool MatchesWord(std::string_view value, std::string_view word) { return !value.empty() && value == word; }

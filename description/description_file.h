@@ -60,7 +60,7 @@ class DescriptionFile {
     std::string value;  // GBK, as a read returns it
     uint32_t line;      // 1-based
     bool hasEquals;
-    bool valueCut;      // longer than a read returns
+    bool valueCut;  // longer than a read returns
   };
   struct SectionView {
     std::string name;  // GBK
@@ -79,7 +79,7 @@ class DescriptionFile {
     bool shadowed;
   };
   struct EntryAt {
-    uint32_t section;  // SectionAt::index
+    uint32_t section;             // SectionAt::index
     std::string_view key, value;  // GBK; the value as a read returns it
     uint32_t line;
     bool hasEquals;
@@ -109,9 +109,9 @@ class DescriptionFile {
   void WalkEntries(Start&& start, F&& f) const;
 
   Encoding encoding = Encoding::kGbk;
-  FileBytes storage;       // the file's bytes, when it is GBK
-  std::string_view gbk;    // view of `storage`
-  std::u16string units;    // the decoded text, when it is UTF-8 or UTF-16
+  FileBytes storage;     // the file's bytes, when it is GBK
+  std::string_view gbk;  // view of `storage`
+  std::u16string units;  // the decoded text, when it is UTF-8 or UTF-16
   DescriptionIndex index;
 };
 

@@ -32,72 +32,68 @@ std::string Line(std::u16string_view text) { return Gbk(text); }
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, ReadProfileStringTest,
-    testing::Values(
-        ReadCase{"crlf", Line(u"[文件信息]\r\n关卡名=甲\r\n"), kS, kK, Gbk(u"甲")},
-        ReadCase{"lone_cr", Line(u"[文件信息]\r关卡名=甲\r作者名=乙"), kS, Gbk(u"作者名"), Gbk(u"乙")},
-        ReadCase{"no_final_newline", Line(u"[文件信息]\n关卡名=甲"), kS, kK, Gbk(u"甲")},
-        ReadCase{"blank_lines", Line(u"\n \t\n[文件信息]\n\n\n关卡名=甲\n"), kS, kK, Gbk(u"甲")},
-        ReadCase{"missing_key", Line(u"[文件信息]\n作者名=甲\n"), kS, kK, ""},
-        ReadCase{"missing_section", Line(u"[基础信息]\n关卡名=甲\n"), kS, kK, ""},
-        ReadCase{"empty_file", "", kS, kK, ""},
-        ReadCase{"empty_value", Line(u"[文件信息]\n关卡名=\n"), kS, kK, ""}));
+    testing::Values(ReadCase{"crlf", Line(u"[文件信息]\r\n关卡名=甲\r\n"), kS, kK, Gbk(u"甲")},
+                    ReadCase{"lone_cr", Line(u"[文件信息]\r关卡名=甲\r作者名=乙"), kS, Gbk(u"作者名"), Gbk(u"乙")},
+                    ReadCase{"no_final_newline", Line(u"[文件信息]\n关卡名=甲"), kS, kK, Gbk(u"甲")},
+                    ReadCase{"blank_lines", Line(u"\n \t\n[文件信息]\n\n\n关卡名=甲\n"), kS, kK, Gbk(u"甲")},
+                    ReadCase{"missing_key", Line(u"[文件信息]\n作者名=甲\n"), kS, kK, ""},
+                    ReadCase{"missing_section", Line(u"[基础信息]\n关卡名=甲\n"), kS, kK, ""},
+                    ReadCase{"empty_file", "", kS, kK, ""},
+                    ReadCase{"empty_value", Line(u"[文件信息]\n关卡名=\n"), kS, kK, ""}));
 
-INSTANTIATE_TEST_SUITE_P(
-    WhiteSpace, ReadProfileStringTest,
-    testing::Values(
-        ReadCase{"trimmed_everywhere", Gbk(u" \t[ 文件信息 ]\n \x0B关卡名 \x0C=\x1A 甲 乙 \t\n"), kS, kK, Gbk(u"甲 乙")},
-        ReadCase{"ideographic_space_kept", Gbk(u"[文件信息]\n关卡名=\u3000甲\u3000\n"), kS, kK, Gbk(u"\u3000甲\u3000")},
-        ReadCase{"other_control_kept", "[a]\nk=\x01v\x02\n", "a", "k", "\x01v\x02"}));
+INSTANTIATE_TEST_SUITE_P(WhiteSpace, ReadProfileStringTest,
+                         testing::Values(ReadCase{"trimmed_everywhere",
+                                                  Gbk(u" \t[ 文件信息 ]\n \x0B关卡名 \x0C=\x1A 甲 乙 \t\n"), kS, kK,
+                                                  Gbk(u"甲 乙")},
+                                         ReadCase{"ideographic_space_kept", Gbk(u"[文件信息]\n关卡名=\u3000甲\u3000\n"),
+                                                  kS, kK, Gbk(u"\u3000甲\u3000")},
+                                         ReadCase{"other_control_kept", "[a]\nk=\x01v\x02\n", "a", "k", "\x01v\x02"}));
 
-INSTANTIATE_TEST_SUITE_P(
-    Sections, ReadProfileStringTest,
-    testing::Values(
-        ReadCase{"text_after_last_bracket", "[ab]cd]x\nk=v\n", "ab]cd", "k", "v"},
-        ReadCase{"bracket_line_without_close_is_entry", "[a]\n[k=v\n", "a", "[k", "v"},
-        ReadCase{"first_section_wins", "[a]\nk=1\n[b]\n[A]\nk=2\nj=3\n", "a", "j", ""},
-        ReadCase{"second_byte_5d_is_no_bracket",  // 乗 is 81 5D
-                 "[\x81\x5D]\nk=v\n", "\x81\x5D", "k", "v"},
-        ReadCase{"entries_before_any_header", "k=v\n[a]\nk=w\n", "a", "k", "w"},
-        ReadCase{"case_folds_ascii_only", "[Section]\nKEY=v\n", "sECTION", "key", "v"},
-        ReadCase{"second_byte_letter_not_folded",  // 丄 is 81 41, 乤 would be 81 61
-                 "[a]\n\x81\x41=v\n", "a", "\x81\x61", ""}));
+INSTANTIATE_TEST_SUITE_P(Sections, ReadProfileStringTest,
+                         testing::Values(ReadCase{"text_after_last_bracket", "[ab]cd]x\nk=v\n", "ab]cd", "k", "v"},
+                                         ReadCase{"bracket_line_without_close_is_entry", "[a]\n[k=v\n", "a", "[k", "v"},
+                                         ReadCase{"first_section_wins", "[a]\nk=1\n[b]\n[A]\nk=2\nj=3\n", "a", "j", ""},
+                                         ReadCase{"second_byte_5d_is_no_bracket",  // 乗 is 81 5D
+                                                  "[\x81\x5D]\nk=v\n", "\x81\x5D", "k", "v"},
+                                         ReadCase{"entries_before_any_header", "k=v\n[a]\nk=w\n", "a", "k", "w"},
+                                         ReadCase{"case_folds_ascii_only", "[Section]\nKEY=v\n", "sECTION", "key", "v"},
+                                         ReadCase{"second_byte_letter_not_folded",  // 丄 is 81 41, 乤 would be 81 61
+                                                  "[a]\n\x81\x41=v\n", "a", "\x81\x61", ""}));
 
 INSTANTIATE_TEST_SUITE_P(
     Entries, ReadProfileStringTest,
-    testing::Values(
-        ReadCase{"split_at_first_equals", "[a]\nk=v=w\n", "a", "k", "v=w"},
-        ReadCase{"no_equals_is_empty_value_and_wins", "[a]\nk\nk=v\n", "a", "k", ""},
-        ReadCase{"first_entry_wins_even_empty", "[a]\nk=\nk=v\n", "a", "k", ""},
-        ReadCase{"no_comments", "[a]\n;k=v\n#j=w\nm=x;y\n", "a", ";k", "v"},
-        ReadCase{"hash_is_ordinary", "[a]\n#j=w\n", "a", "#j", "w"},
-        ReadCase{"semicolon_in_value", "[a]\nm=x;y\n", "a", "m", "x;y"},
-        ReadCase{"nul_ends_value", std::string("[a]\nk=ab\0cd\n", 12), "a", "k", "ab"},
-        ReadCase{"nul_ends_key_equals_still_splits", std::string("[a]\nk\0x=v\n", 11), "a", "k", "v"},
-        ReadCase{"nul_after_trimming_keeps_blank", std::string("[a]\nk=ab \0cd\n", 13), "a", "k", "ab "},
-        ReadCase{"nul_before_quote_removal", std::string("[a]\nk=\"ab\0cd\"\n", 15), "a", "k", "\"ab"},
-        ReadCase{"quotes_removed_after_nul", std::string("[a]\nk=\"ab\"\0cd\n", 15), "a", "k", "ab"}));
+    testing::Values(ReadCase{"split_at_first_equals", "[a]\nk=v=w\n", "a", "k", "v=w"},
+                    ReadCase{"no_equals_is_empty_value_and_wins", "[a]\nk\nk=v\n", "a", "k", ""},
+                    ReadCase{"first_entry_wins_even_empty", "[a]\nk=\nk=v\n", "a", "k", ""},
+                    ReadCase{"no_comments", "[a]\n;k=v\n#j=w\nm=x;y\n", "a", ";k", "v"},
+                    ReadCase{"hash_is_ordinary", "[a]\n#j=w\n", "a", "#j", "w"},
+                    ReadCase{"semicolon_in_value", "[a]\nm=x;y\n", "a", "m", "x;y"},
+                    ReadCase{"nul_ends_value", std::string("[a]\nk=ab\0cd\n", 12), "a", "k", "ab"},
+                    ReadCase{"nul_ends_key_equals_still_splits", std::string("[a]\nk\0x=v\n", 11), "a", "k", "v"},
+                    ReadCase{"nul_after_trimming_keeps_blank", std::string("[a]\nk=ab \0cd\n", 13), "a", "k", "ab "},
+                    ReadCase{"nul_before_quote_removal", std::string("[a]\nk=\"ab\0cd\"\n", 15), "a", "k", "\"ab"},
+                    ReadCase{"quotes_removed_after_nul", std::string("[a]\nk=\"ab\"\0cd\n", 15), "a", "k", "ab"}));
 
-INSTANTIATE_TEST_SUITE_P(
-    Quotes, ReadProfileStringTest,
-    testing::Values(ReadCase{"double", "[a]\nk=\" v \"\n", "a", "k", " v "},
-                    ReadCase{"single", "[a]\nk='v'\n", "a", "k", "v"},
-                    ReadCase{"only_once", "[a]\nk=\"\"v\"\"\n", "a", "k", "\"v\""},
-                    ReadCase{"mismatched_kept", "[a]\nk=\"v'\n", "a", "k", "\"v'"},
-                    ReadCase{"lone_quote_kept", "[a]\nk=\"\n", "a", "k", "\""},
-                    ReadCase{"empty_quotes", "[a]\nk=\"\"\n", "a", "k", ""}));
+INSTANTIATE_TEST_SUITE_P(Quotes, ReadProfileStringTest,
+                         testing::Values(ReadCase{"double", "[a]\nk=\" v \"\n", "a", "k", " v "},
+                                         ReadCase{"single", "[a]\nk='v'\n", "a", "k", "v"},
+                                         ReadCase{"only_once", "[a]\nk=\"\"v\"\"\n", "a", "k", "\"v\""},
+                                         ReadCase{"mismatched_kept", "[a]\nk=\"v'\n", "a", "k", "\"v'"},
+                                         ReadCase{"lone_quote_kept", "[a]\nk=\"\n", "a", "k", "\""},
+                                         ReadCase{"empty_quotes", "[a]\nk=\"\"\n", "a", "k", ""}));
 
-INSTANTIATE_TEST_SUITE_P(
-    InvalidGbk, ReadProfileStringTest,
-    testing::Values(
-        // Windows would swallow the line feed after a lone lead byte and lose the next line.
-        ReadCase{"lead_before_line_feed_keeps_next_line", "[a]\nj=x\xB9\nk=v\n", "a", "k", "v"},
-        ReadCase{"lead_becomes_question_mark", "[a]\nj=x\xB9\n", "a", "j", "x?"},
-        ReadCase{"lead_before_equals", "[a]\nj\xB9=v\n", "a", "j?", "v"},
-        ReadCase{"lead_before_blank_in_header", "[a\xB9 ]\nk=v\n", "a?", "k", "v"},
-        ReadCase{"euro_and_f8f5", "[a]\nk=\x80\xFF\n", "a", "k", "\x80\xFF"},
-        ReadCase{"lead_at_the_end_of_the_file", "[a]\nk=x\xB9", "a", "k", "x?"},
-        ReadCase{"pair_at_the_end_of_the_file", "[a]\nk=x\xB9\xD8", "a", "k", "x\xB9\xD8"},
-        ReadCase{"two_leads_at_the_end_make_a_pair", "[a]\nk=\xB9\xB9\xB9", "a", "k", "\xB9\xB9?"}));
+INSTANTIATE_TEST_SUITE_P(InvalidGbk, ReadProfileStringTest,
+                         testing::Values(
+                             // Windows would swallow the line feed after a lone lead byte and lose the next line.
+                             ReadCase{"lead_before_line_feed_keeps_next_line", "[a]\nj=x\xB9\nk=v\n", "a", "k", "v"},
+                             ReadCase{"lead_becomes_question_mark", "[a]\nj=x\xB9\n", "a", "j", "x?"},
+                             ReadCase{"lead_before_equals", "[a]\nj\xB9=v\n", "a", "j?", "v"},
+                             ReadCase{"lead_before_blank_in_header", "[a\xB9 ]\nk=v\n", "a?", "k", "v"},
+                             ReadCase{"euro_and_f8f5", "[a]\nk=\x80\xFF\n", "a", "k", "\x80\xFF"},
+                             ReadCase{"lead_at_the_end_of_the_file", "[a]\nk=x\xB9", "a", "k", "x?"},
+                             ReadCase{"pair_at_the_end_of_the_file", "[a]\nk=x\xB9\xD8", "a", "k", "x\xB9\xD8"},
+                             ReadCase{"two_leads_at_the_end_make_a_pair", "[a]\nk=\xB9\xB9\xB9", "a", "k",
+                                      "\xB9\xB9?"}));
 
 TEST(DescriptionFileTest, ValuesAreCutAtExactly20479Bytes) {
   const std::string file = "[a]\nk=" + std::string(30000, 'x') + "\nq=\"" + std::string(30000, 'y') + "\"\n";
@@ -133,8 +129,7 @@ TEST_P(EncodingTest, NamesMatchAsTextAndValuesComeBackAsGbk) {
   EXPECT_EQ(d.ReadProfileText(Gbk(u"文件信息"), Gbk(u"关卡名")), u"第一关");
 }
 
-INSTANTIATE_TEST_SUITE_P(All, EncodingTest,
-                         testing::Values("gbk", "utf8", "utf8bom", "utf16le", "utf16be"));
+INSTANTIATE_TEST_SUITE_P(All, EncodingTest, testing::Values("gbk", "utf8", "utf8bom", "utf16le", "utf16be"));
 
 TEST(DescriptionFileTest, UnicodeFilesKeepCharactersCodePage936Lacks) {
   for (const char* how : {"utf8", "utf16le"}) {
@@ -156,10 +151,10 @@ TEST_P(EncodingTest, LongValuesAreCutWhereTheGbkFileCutsThem) {
   const std::u16string values[] = {
       // The list ends in 坚果墙 at byte 20479; the x after it is cut off.
       Repeat(u"荷叶,", 4089) + Repeat(u"向日葵,", 4) + u"坚果墙x",
-      std::u16string(20478, u'x') + u"关卡",  // the cut halves 关
-      std::u16string(20479, u'x') + u"关",    // the cut falls just before 关
-      Repeat(u"关", 10240),                   // 20480 bytes: the last pair is halved
-      u"12" + std::u16string(30000, u'3'),    // a number
+      std::u16string(20478, u'x') + u"关卡",                      // the cut halves 关
+      std::u16string(20479, u'x') + u"关",                        // the cut falls just before 关
+      Repeat(u"关", 10240),                                       // 20480 bytes: the last pair is halved
+      u"12" + std::u16string(30000, u'3'),                        // a number
       Repeat(u"关", 5000) + std::u16string(15000, u' ') + u"尾",  // blanks at the cut stay
   };
   for (const std::u16string& value : values) {
@@ -181,7 +176,8 @@ TEST_P(EncodingTest, LongValuesAreCutWhereTheGbkFileCutsThem) {
 // halves keeps one '?', never half a surrogate pair.
 TEST(DescriptionFileTest, UnicodeTextCutInsideASurrogatePairEndsInAQuestionMark) {
   for (const char* how : {"utf8", "utf16be"}) {
-    const DescriptionFile d = DescriptionFile::FromBytes(Encode(u"[a]\nk=" + std::u16string(20478, u'x') + u"😀\n", how));
+    const DescriptionFile d =
+        DescriptionFile::FromBytes(Encode(u"[a]\nk=" + std::u16string(20478, u'x') + u"😀\n", how));
     EXPECT_EQ(d.ReadProfileString("a", "k"), std::string(20478, 'x') + "?") << how;
     EXPECT_EQ(d.ReadProfileText("a", "k"), std::u16string(20478, u'x') + u"?") << how;
   }
@@ -190,11 +186,12 @@ TEST(DescriptionFileTest, UnicodeTextCutInsideASurrogatePairEndsInAQuestionMark)
 // What the readers make of long values (a list, a number, a text) is the
 // same in every encoding: the compiled level is byte for byte the GBK one's.
 TEST_P(EncodingTest, LongValuesCompileAsInTheGbkFile) {
-  const std::u16string text =
-      u"[文件信息]\r\n关卡名=长\r\n作者名=甲\r\n关卡简介=" + std::u16string(20478, u'x') + u"关卡" +
-      u"\r\n[基础信息]\r\n关卡背景=枫威湖\r\n关卡难度=Medium\r\n开始阳光=15" + std::u16string(30000, u'0') +
-      u"\r\n[波数信息]\r\n关卡总波数=1\r\n第1波僵尸1类型=普通僵尸\r\n"
-      u"[卡片信息]\r\n禁用卡片=" + Repeat(u"荷叶,", 4089) + Repeat(u"向日葵,", 4) + u"坚果墙x\r\n";
+  const std::u16string text = u"[文件信息]\r\n关卡名=长\r\n作者名=甲\r\n关卡简介=" + std::u16string(20478, u'x') +
+                              u"关卡" + u"\r\n[基础信息]\r\n关卡背景=枫威湖\r\n关卡难度=Medium\r\n开始阳光=15" +
+                              std::u16string(30000, u'0') +
+                              u"\r\n[波数信息]\r\n关卡总波数=1\r\n第1波僵尸1类型=普通僵尸\r\n"
+                              u"[卡片信息]\r\n禁用卡片=" +
+                              Repeat(u"荷叶,", 4089) + Repeat(u"向日葵,", 4) + u"坚果墙x\r\n";
   const auto compile = [](const std::string& bytes, DescribedLevel& level) {
     const DescriptionFile file = DescriptionFile::FromBytes(bytes);
     EXPECT_FALSE(ReadDescription(file, level).has_value());
@@ -209,8 +206,7 @@ TEST_P(EncodingTest, LongValuesCompileAsInTheGbkFile) {
 TEST(DescriptionFileTest, DetectsEncodings) {
   EXPECT_EQ(DescriptionFile::FromBytes("[a]\nk=v\n").GetEncoding(), DescriptionFile::Encoding::kGbk);
   EXPECT_EQ(DescriptionFile::FromBytes(Gbk(u"[文件信息]")).GetEncoding(), DescriptionFile::Encoding::kGbk);
-  EXPECT_EQ(DescriptionFile::FromBytes(Encode(u"[文件信息]", "utf8")).GetEncoding(),
-            DescriptionFile::Encoding::kUtf8);
+  EXPECT_EQ(DescriptionFile::FromBytes(Encode(u"[文件信息]", "utf8")).GetEncoding(), DescriptionFile::Encoding::kUtf8);
   EXPECT_EQ(DescriptionFile::FromBytes("\xFE\xFF").GetEncoding(), DescriptionFile::Encoding::kUtf16BE);
 }
 
@@ -228,15 +224,18 @@ TEST_P(ReadProfileIntTest, ParsesAsWindowsDoes) {
   EXPECT_EQ(d.ReadProfileInt("a", "k", 77), GetParam().expected) << GetParam().value;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rules, ReadProfileIntTest,
-    testing::Values(IntCase{"12abc", 12}, IntCase{"\" 12\"", 12}, IntCase{"-5", -5}, IntCase{"+5", 5},
-                    IntCase{"010", 10}, IntCase{"0x1f", 31}, IntCase{"0x1F", 31}, IntCase{"0X10", 0},
-                    IntCase{"0b101", 5}, IntCase{"0o17", 15}, IntCase{"4294967295", -1},
-                    IntCase{"2147483648", -2147483648}, IntCase{"-2147483649", 2147483647},
-                    IntCase{"abc", 0}, IntCase{"1e3", 1}, IntCase{"-", 0},
-                    IntCase{std::string(28, '0') + "12", 1}, IntCase{"\"\"", 77}, IntCase{"", 77},
-                    IntCase{"\x01\x02" "7", 7}, IntCase{"\xA3\xB1", 0} /* full-width 1 */));
+INSTANTIATE_TEST_SUITE_P(Rules, ReadProfileIntTest,
+                         testing::Values(IntCase{"12abc", 12}, IntCase{"\" 12\"", 12}, IntCase{"-5", -5},
+                                         IntCase{"+5", 5}, IntCase{"010", 10}, IntCase{"0x1f", 31}, IntCase{"0x1F", 31},
+                                         IntCase{"0X10", 0}, IntCase{"0b101", 5}, IntCase{"0o17", 15},
+                                         IntCase{"4294967295", -1}, IntCase{"2147483648", -2147483648},
+                                         IntCase{"-2147483649", 2147483647}, IntCase{"abc", 0}, IntCase{"1e3", 1},
+                                         IntCase{"-", 0}, IntCase{std::string(28, '0') + "12", 1}, IntCase{"\"\"", 77},
+                                         IntCase{"", 77},
+                                         IntCase{"\x01\x02"
+                                                 "7",
+                                                 7},
+                                         IntCase{"\xA3\xB1", 0} /* full-width 1 */));
 
 TEST(DescriptionFileTest, AbsentIntegerKeysGiveTheirDefault) {
   const DescriptionFile d = DescriptionFile::FromBytes("[a]\n");
@@ -303,7 +302,8 @@ TEST(DescriptionFileTest, EntryLinesCountEveryKindOfLineEnd) {
 // finds the first entry of its key.
 TEST(DescriptionFileTest, TheFirstOfManyEqualKeysWins) {
   std::string text = "[a]\n";
-  for (int i = 0; i < 20000; ++i) text += "K=" + std::to_string(i) + "\nk" + std::to_string(i) + "=" + std::to_string(i) + "\n";
+  for (int i = 0; i < 20000; ++i)
+    text += "K=" + std::to_string(i) + "\nk" + std::to_string(i) + "=" + std::to_string(i) + "\n";
   text += "[A]\nk=shadowed\n";
   const DescriptionFile d = DescriptionFile::FromBytes(text);
   EXPECT_EQ(d.ReadProfileInt("a", "k", -1), 0);

@@ -145,9 +145,8 @@ const DescriptionIndex::Entry* DescriptionIndex::FindAnywhere(std::basic_string_
   const auto view = [&](Span s) { return text.substr(s.offset, s.length); };
 
   // Readers ask for one section many times over.
-  const uint32_t sectionIndex = lastSectionName && SameBytes(sectionName, *lastSectionName)
-                                    ? lastSection
-                                    : FindSection(text, sectionName);
+  const uint32_t sectionIndex =
+      lastSectionName && SameBytes(sectionName, *lastSectionName) ? lastSection : FindSection(text, sectionName);
   if (sectionIndex == kNone) return nullptr;
   if (sectionIndex == waveSection) {
     // A key equal to the guess's has its number.
@@ -193,9 +192,11 @@ template void DescriptionIndex::Start(std::basic_string_view<char>, bool);
 template void DescriptionIndex::AddSection(std::basic_string_view<char>, Span, uint32_t);
 template void DescriptionIndex::Finish(std::basic_string_view<char>);
 template uint32_t DescriptionIndex::FindSection(std::basic_string_view<char>, std::string_view) const;
-template const DescriptionIndex::Entry* DescriptionIndex::FindAnywhere(std::basic_string_view<char>, std::string_view, std::string_view) const;
+template const DescriptionIndex::Entry* DescriptionIndex::FindAnywhere(std::basic_string_view<char>, std::string_view,
+                                                                       std::string_view) const;
 template void DescriptionIndex::Start(std::basic_string_view<char16_t>, bool);
 template void DescriptionIndex::AddSection(std::basic_string_view<char16_t>, Span, uint32_t);
 template void DescriptionIndex::Finish(std::basic_string_view<char16_t>);
 template uint32_t DescriptionIndex::FindSection(std::basic_string_view<char16_t>, std::string_view) const;
-template const DescriptionIndex::Entry* DescriptionIndex::FindAnywhere(std::basic_string_view<char16_t>, std::string_view, std::string_view) const;
+template const DescriptionIndex::Entry* DescriptionIndex::FindAnywhere(std::basic_string_view<char16_t>,
+                                                                       std::string_view, std::string_view) const;

@@ -146,7 +146,7 @@ class DescriptionIndex {
 
   bool fastPaths = true;
   uint32_t waveSection = kNone;  // the visible wave section, when the fast path is on
-  WaveKeyTable waveKeys;  // the entries of the known keys, not in `entries`
+  WaveKeyTable waveKeys;         // the entries of the known keys, not in `entries`
 
   // Where the last lookups went, so that a reader walking the file in order
   // finds each key without hashing it. Only a cache: every answer is the
@@ -158,8 +158,7 @@ class DescriptionIndex {
 };
 
 template <typename Char, typename F>
-void DescriptionIndex::ForEachEntry([[maybe_unused]] std::basic_string_view<Char> text, uint32_t section,
-                                    F&& f) const {
+void DescriptionIndex::ForEachEntry([[maybe_unused]] std::basic_string_view<Char> text, uint32_t section, F&& f) const {
   const Section& s = sections[section];
   const auto general = [&](uint32_t e) {
     f(entries[e], (entryFlags[e] & kHasEquals) != 0, (entryFlags[e] & kRepeatedKey) != 0);

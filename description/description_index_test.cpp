@@ -36,8 +36,8 @@ TEST(WaveKeyTableTest, TakesExactlyTheKeysWaveKeyBuilderWrites) {
     for (const int32_t zombie : {1, 9, 10, 99, 100, 999, 1000, 4095}) {
       keys.Wave(wave);
       const std::string key(keys.TypeKey(zombie));
-      const uint32_t expected = static_cast<uint32_t>(wave) << 18 | static_cast<uint32_t>(zombie) << 6 |
-                                static_cast<uint32_t>(key.size());
+      const uint32_t expected =
+          static_cast<uint32_t>(wave) << 18 | static_cast<uint32_t>(zombie) << 6 | static_cast<uint32_t>(key.size());
       EXPECT_EQ(WaveKeyTable::Number(key), expected) << wave << " " << zombie;
       size_t keyEnd = 0;
       const std::string line = key + "=x\r\n";
@@ -57,8 +57,8 @@ std::u16string RandomDescription(std::mt19937& random) {
   const auto pick = [&](const auto& options) { return options[random() % std::size(options)]; };
   const std::u16string sections[] = {u"[波数信息]", u"[ 波数信息 ]", u"[其他]", u"[]", u"[基础信息]", u"[Ab]"};
   const std::u16string ends[] = {u"\r\n", u"\n", u"\r"};
-  const std::u16string values[] = {u"普通僵尸", u"路障僵尸", u"", u"3", u" 2 ", u"\"4\"", u"'铁桶僵尸'",
-                                   u"1\0x", u"普通僵尸=x", u"0x1f", u"关"};
+  const std::u16string values[] = {u"普通僵尸",   u"路障僵尸", u"",           u"3",    u" 2 ", u"\"4\"",
+                                   u"'铁桶僵尸'", u"1\0x",     u"普通僵尸=x", u"0x1f", u"关"};
   std::u16string text;
   const int lines = 1 + static_cast<int>(random() % 60);
   for (int i = 0; i < lines; ++i) {
@@ -67,9 +67,15 @@ std::u16string RandomDescription(std::mt19937& random) {
     } else {
       std::u16string key;
       switch (random() % 6) {
-        case 0: key = u"第0" + std::u16string(1, u'1' + random() % 3) + u"波僵尸1类型"; break;
-        case 1: key = u"ab"; break;
-        case 2: key = u"AB"; break;
+        case 0:
+          key = u"第0" + std::u16string(1, u'1' + random() % 3) + u"波僵尸1类型";
+          break;
+        case 1:
+          key = u"ab";
+          break;
+        case 2:
+          key = u"AB";
+          break;
         default: {
           WaveKeyBuilder keys;
           keys.Wave(1 + static_cast<int32_t>(random() % 3));

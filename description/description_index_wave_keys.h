@@ -28,8 +28,8 @@ template <typename Char>
 struct Words;
 template <>
 struct Words<char> {
-  static constexpr std::string_view prefix = keys::kWavePrefix, middle = keys::kWaveZombie,
-                                    type = keys::kTypeSuffix, row = keys::kRowSuffix;
+  static constexpr std::string_view prefix = keys::kWavePrefix, middle = keys::kWaveZombie, type = keys::kTypeSuffix,
+                                    row = keys::kRowSuffix;
 };
 template <>
 struct Words<char16_t> {

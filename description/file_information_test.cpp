@@ -50,11 +50,10 @@ class LineBreakMarkerTest : public testing::TestWithParam<MarkerCase> {};
 
 TEST_P(LineBreakMarkerTest, Replaces) { EXPECT_EQ(ReplaceLineBreakMarkers(GetParam().in), GetParam().out); }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, LineBreakMarkerTest,
-    testing::Values(MarkerCase{u"<br/>", u"\n"}, MarkerCase{u"<br/><br/>", u"\n\n"},
-                    MarkerCase{u"<br/>a<br/>", u"\na\n"}, MarkerCase{u"<BR/>", u"<BR/>"},
-                    MarkerCase{u"<br>", u"<br>"}, MarkerCase{u"<br />", u"<br />"},
-                    MarkerCase{u"<br<br/>/>", u"<br\n/>"}));
+INSTANTIATE_TEST_SUITE_P(Cases, LineBreakMarkerTest,
+                         testing::Values(MarkerCase{u"<br/>", u"\n"}, MarkerCase{u"<br/><br/>", u"\n\n"},
+                                         MarkerCase{u"<br/>a<br/>", u"\na\n"}, MarkerCase{u"<BR/>", u"<BR/>"},
+                                         MarkerCase{u"<br>", u"<br>"}, MarkerCase{u"<br />", u"<br />"},
+                                         MarkerCase{u"<br<br/>/>", u"<br\n/>"}));
 
 }  // namespace

@@ -39,30 +39,53 @@ using K = KeyKind;
 // The families of keys, each family's reading written once.
 constexpr KeyRule Text(std::string_view key, std::string_view failure, RecordField field, std::u16string_view help,
                        bool lineBreaks = false) {
-  return {.section = keys::kFileInformation, .key = key, .kind = K::kText, .failure = failure,
-          .lineBreaks = lineBreaks, .field = field, .help = help};
+  return {.section = keys::kFileInformation,
+          .key = key,
+          .kind = K::kText,
+          .failure = failure,
+          .lineBreaks = lineBreaks,
+          .field = field,
+          .help = help};
 }
 // 是 turns it on (1); anything else, 否 included, leaves it off.
 constexpr KeyRule YesSwitch(std::string_view key, RecordField field, std::u16string_view help) {
-  return {.section = keys::kBasicInformation, .key = key, .kind = K::kYesSwitch, .word = keys::kYes, .whenWord = 1,
-          .otherWord = keys::kNo, .field = field, .help = help};
+  return {.section = keys::kBasicInformation,
+          .key = key,
+          .kind = K::kYesSwitch,
+          .word = keys::kYes,
+          .whenWord = 1,
+          .otherWord = keys::kNo,
+          .field = field,
+          .help = help};
 }
 // 否 stores 0; anything else, 是 included, stores 1.
 constexpr KeyRule NoSwitch(std::string_view key, RecordField field, std::u16string_view help) {
-  return {.section = keys::kCardInformation, .key = key, .kind = K::kNoSwitch, .word = keys::kNo, .whenWord = 0,
-          .otherWord = keys::kYes, .field = field, .help = help};
+  return {.section = keys::kCardInformation,
+          .key = key,
+          .kind = K::kNoSwitch,
+          .word = keys::kNo,
+          .whenWord = 0,
+          .otherWord = keys::kYes,
+          .field = field,
+          .help = help};
 }
 // An amount stored as read: no limit, though a negative one means nothing.
 constexpr KeyRule Amount(std::string_view section, std::string_view key, int32_t absent, RecordField field,
                          std::u16string_view help) {
-  return {.section = section, .key = key, .kind = K::kInteger, .absent = absent, .least = 0, .field = field,
-          .help = help};
+  return {
+      .section = section, .key = key, .kind = K::kInteger, .absent = absent, .least = 0, .field = field, .help = help};
 }
 // A plant list that marks each plant until its first item that is none.
 constexpr KeyRule MarkList(std::string_view key, uint8_t absent, uint8_t mark, RecordField field,
                            std::u16string_view help) {
-  return {.section = keys::kCardInformation, .key = key, .kind = K::kMarkList, .absent = absent, .mark = mark,
-          .names = &PlantNames, .field = field, .help = help};
+  return {.section = keys::kCardInformation,
+          .key = key,
+          .kind = K::kMarkList,
+          .absent = absent,
+          .mark = mark,
+          .names = &PlantNames,
+          .field = field,
+          .help = help};
 }
 
 // In the order a compile reads them, one step after another; the readers
@@ -75,14 +98,26 @@ constexpr KeyRule kKeys[] = {
     Text(keys::kDescription, messages::kNoDescription, FIELD(FileInformation, description),
          u"关卡简介。必须填写；“<br/>”表示换行；最长 20479 字节，更长的部分被截掉。", true),
 
-    {.section = keys::kBasicInformation, .key = keys::kScene, .kind = K::kSceneName, .names = &SceneNames,
-     .failure = messages::kUnknownScene, .field = FIELD(BasicInfoRecord, sceneId),
+    {.section = keys::kBasicInformation,
+     .key = keys::kScene,
+     .kind = K::kSceneName,
+     .names = &SceneNames,
+     .failure = messages::kUnknownScene,
+     .field = FIELD(BasicInfoRecord, sceneId),
      .help = u"关卡的背景，写场景名，如“枫威湖”。必须填写，名字要一字不差（lvbtool names scenes 列出全部）。"},
-    {.section = keys::kBasicInformation, .key = keys::kDifficulty, .kind = K::kDifficultyName,
-     .names = &DifficultyNames, .failure = messages::kUnknownDifficulty, .field = FIELD(BasicInfoRecord, difficultyId),
+    {.section = keys::kBasicInformation,
+     .key = keys::kDifficulty,
+     .kind = K::kDifficultyName,
+     .names = &DifficultyNames,
+     .failure = messages::kUnknownDifficulty,
+     .field = FIELD(BasicInfoRecord, difficultyId),
      .help = u"关卡难度：Easy、Medium、Hard、Impossible 或 Unbalanced，区分大小写。必须填写。"},
-    {.section = keys::kBasicInformation, .key = keys::kRoute, .kind = K::kRouteWord, .word = keys::kGuidedRoute,
-     .whenWord = 0, .field = FIELD(BasicInfoRecord, selectedRoute),
+    {.section = keys::kBasicInformation,
+     .key = keys::kRoute,
+     .kind = K::kRouteWord,
+     .word = keys::kGuidedRoute,
+     .whenWord = 0,
+     .field = FIELD(BasicInfoRecord, selectedRoute),
      .help = u"所选路线。写“导向蓟线”记为 0；不写或写别的都记为 1。"},
     YesSwitch(keys::kSlotVoid, FIELD(BasicInfoRecord, slotVoid),
               u"卡槽虚无开关。只有写“是”才打开（1）；不写、写“否”或别的都是关闭（0）。"),
@@ -92,8 +127,14 @@ constexpr KeyRule kKeys[] = {
               u"阳光虚无开关。只有写“是”才打开（1）；不写、写“否”或别的都是关闭（0）。"),
     YesSwitch(keys::kBonusVoid, FIELD(BasicInfoRecord, bonusVoid),
               u"加点虚无开关。只有写“是”才打开（1）；不写、写“否”或别的都是关闭（0）。"),
-    {.section = keys::kWaveInformation, .key = keys::kWaveCount, .kind = K::kInteger, .absent = 0, .least = 0,
-     .most = kMaxWaveCount, .failure = messages::kTooManyWaves, .field = FIELD(BasicInfoRecord, waveCount),
+    {.section = keys::kWaveInformation,
+     .key = keys::kWaveCount,
+     .kind = K::kInteger,
+     .absent = 0,
+     .least = 0,
+     .most = kMaxWaveCount,
+     .failure = messages::kTooManyWaves,
+     .field = FIELD(BasicInfoRecord, waveCount),
      .help = u"关卡的总波数：读取第 1 波到这一波的僵尸。整数，默认 0（没有波）；大于 9999 时编译失败。",
      .whenAbsent = u"没有写“关卡总波数”，读作 0：这个关卡没有僵尸"},
     Amount(keys::kBasicInformation, keys::kSlotBonus, 0, FIELD(BasicInfoRecord, slotBonus),
@@ -109,12 +150,20 @@ constexpr KeyRule kKeys[] = {
     Amount(keys::kBasicInformation, keys::kStartingSun, 0, FIELD(BasicInfoRecord, startingSun),
            u"开局时的阳光，整数，默认 0，照写入记录。"),
 
-    {.section = keys::kWaveInformation, .key = keys::kTypeSuffix, .kind = K::kWaveZombieType,
-     .names = &ZombieNames, .failure = messages::kUnknownZombie, .field = FIELD(WaveEntry, zombieId),
+    {.section = keys::kWaveInformation,
+     .key = keys::kTypeSuffix,
+     .kind = K::kWaveZombieType,
+     .names = &ZombieNames,
+     .failure = messages::kUnknownZombie,
+     .field = FIELD(WaveEntry, zombieId),
      .help = u"第 w 波第 n 个僵尸的类型，写僵尸名（lvbtool names zombies 列出全部）。每波的僵尸从 1 起连续编号，"
              u"第一个没有类型的编号结束这一波；名字不认识时编译失败。"},
-    {.section = keys::kWaveInformation, .key = keys::kRowSuffix, .kind = K::kWaveZombieRow, .absent = -1,
-     .least = -1, .field = FIELD(WaveEntry, row),
+    {.section = keys::kWaveInformation,
+     .key = keys::kRowSuffix,
+     .kind = K::kWaveZombieRow,
+     .absent = -1,
+     .least = -1,
+     .field = FIELD(WaveEntry, row),
      .help = u"第 w 波第 n 个僵尸所在的行，整数；不写记为 -1。没有类型的僵尸，行数不会被读取。"},
 
     Amount(keys::kCardInformation, keys::kSlotCount, 4, FIELD(CardInfoRecord, slotCount),
@@ -123,8 +172,12 @@ constexpr KeyRule kKeys[] = {
              u"不启用选卡。只有写“否”才记为 0（启用选卡）；不写、写“是”或别的都记为 1。"),
     NoSwitch(keys::kNoZombiePreview, FIELD(CardInfoRecord, noZombiePreview),
              u"不预览僵尸。只有写“否”才记为 0（预览僵尸）；不写、写“是”或别的都记为 1。"),
-    {.section = keys::kCardInformation, .key = keys::kSlotCards, .kind = K::kSlotList, .absent = -1,
-     .names = &PlantNames, .field = FIELD(CardInfoRecord, slotCards),
+    {.section = keys::kCardInformation,
+     .key = keys::kSlotCards,
+     .kind = K::kSlotList,
+     .absent = -1,
+     .names = &PlantNames,
+     .field = FIELD(CardInfoRecord, slotCards),
      .help = u"开局放进卡槽的卡片：植物名用英文逗号 , 隔开，依次放进卡槽 1 到 8；空项或不认识的名字让那个卡槽空着，"
              u"第 9 项起被忽略。默认全空。"},
     MarkList(keys::kBannedCards, 1, 0, FIELD(CardInfoRecord, allowedCards),
@@ -160,8 +213,8 @@ std::span<const SectionRule> SectionRules() { return kSections; }
 std::span<const KeyRule> KeyRules() { return kKeys; }
 
 std::span<const KeyRule> RulesFilling(BlockId block) {
-  const auto begin = std::find_if(std::begin(kKeys), std::end(kKeys),
-                                  [&](const KeyRule& rule) { return rule.field.block == block; });
+  const auto begin =
+      std::find_if(std::begin(kKeys), std::end(kKeys), [&](const KeyRule& rule) { return rule.field.block == block; });
   const auto end = std::find_if(begin, std::end(kKeys), [&](const KeyRule& rule) { return rule.field.block != block; });
   return {begin, end};
 }

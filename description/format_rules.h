@@ -59,15 +59,15 @@ struct KeyRule {
   // `least` is stored as read but means nothing sensible.
   int32_t least = std::numeric_limits<int32_t>::min();
   int32_t most = std::numeric_limits<int32_t>::max();
-  std::string_view word = {};  // switches: the word that counts (GBK)
-  int32_t whenWord = 0;        // switches: what the word stores
-  std::string_view otherWord = {};  // switches: the word an author writes for the other sense
-  uint8_t mark = 0;            // mark lists: what a listed plant's byte becomes
+  std::string_view word = {};        // switches: the word that counts (GBK)
+  int32_t whenWord = 0;              // switches: what the word stores
+  std::string_view otherWord = {};   // switches: the word an author writes for the other sense
+  uint8_t mark = 0;                  // mark lists: what a listed plant's byte becomes
   const NameTable* names = nullptr;  // for the name kinds and lists
-  std::string_view failure = {};  // the message a compile stops with at this key, if it can
-  bool lineBreaks = false;     // texts: each "<br/>" becomes a line feed
+  std::string_view failure = {};     // the message a compile stops with at this key, if it can
+  bool lineBreaks = false;           // texts: each "<br/>" becomes a line feed
   RecordField field = {};
-  std::u16string_view help = {};  // for hover and the guide: what it does, its default, its limits
+  std::u16string_view help = {};        // for hover and the guide: what it does, its default, its limits
   std::u16string_view whenAbsent = {};  // what lint tells when the key is absent or empty, if anything
 };
 

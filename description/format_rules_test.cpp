@@ -37,9 +37,9 @@ TEST(WaveZombieKeyTest, ParsingTakesApartWhatBuildingMakes) {
   EXPECT_EQ(parts->rule->kind, KeyKind::kWaveZombieRow);
   EXPECT_EQ(ParseWaveZombieKey(WaveZombieKey(1, 1) + Gbk(u"类型"))->rule->kind, KeyKind::kWaveZombieType);
   // Keys a reader never asks for.
-  for (const std::u16string key : {u"第01波僵尸1类型", u"第1波僵尸01类型", u"第波僵尸1类型", u"第1波僵尸类型",
-                                   u"第-1波僵尸1类型", u"第1波僵尸1名字", u"第1波僵尸1", u"第1波僵尸1类型x",
-                                   u"关卡总波数", u"第1波1类型"})
+  for (const std::u16string key :
+       {u"第01波僵尸1类型", u"第1波僵尸01类型", u"第波僵尸1类型", u"第1波僵尸类型", u"第-1波僵尸1类型",
+        u"第1波僵尸1名字", u"第1波僵尸1", u"第1波僵尸1类型x", u"关卡总波数", u"第1波1类型"})
     EXPECT_FALSE(ParseWaveZombieKey(Gbk(key))) << Gbk(key);
 }
 
@@ -55,9 +55,10 @@ TEST(FormatRulesTest, KeysAreFoundAsTheFileNamesThem) {
 TEST(FormatRulesTest, EachStepFillsEveryByteOfItsRecordFromItsRows) {
   // Every row's field gets a value no default gives; a byte left as it was
   // is a field no row fills.
-  std::u16string text = u"[文件信息]\n关卡名=a\n作者名=b\n关卡简介=c\n[基础信息]\n关卡背景=枫威湖\n关卡难度=Hard\n"
-                        u"所选路线=导向蓟线\n卡槽虚无=是\n推车虚无=是\n阳光虚无=是\n加点虚无=是\n[卡片信息]\n不启用选卡=否\n"
-                        u"不预览僵尸=否\n";
+  std::u16string text =
+      u"[文件信息]\n关卡名=a\n作者名=b\n关卡简介=c\n[基础信息]\n关卡背景=枫威湖\n关卡难度=Hard\n"
+      u"所选路线=导向蓟线\n卡槽虚无=是\n推车虚无=是\n阳光虚无=是\n加点虚无=是\n[卡片信息]\n不启用选卡=否\n"
+      u"不预览僵尸=否\n";
   DescribedLevel level;
   std::memset(&level.basicInfo, 0xAB, sizeof level.basicInfo);
   std::memset(&level.cardInfo, 0xAB, sizeof level.cardInfo);

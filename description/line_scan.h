@@ -11,10 +11,10 @@
 
 struct LineLayout {
   static constexpr size_t kAbsent = SIZE_MAX;
-  size_t end;                // the CR or LF that ends the line, or the text's size
-  size_t equals = kAbsent;   // the first '='
-  size_t keyNul = kAbsent;   // the first NUL before it
-  size_t valueNul = kAbsent; // the first NUL after it
+  size_t end;                 // the CR or LF that ends the line, or the text's size
+  size_t equals = kAbsent;    // the first '='
+  size_t keyNul = kAbsent;    // the first NUL before it
+  size_t valueNul = kAbsent;  // the first NUL after it
 };
 
 namespace line_scan {

@@ -16,7 +16,8 @@ inline constexpr std::string_view kUnknownScene =
 inline constexpr std::string_view kUnknownDifficulty =
     "\xCE\xB4\xB6\xA8\xD2\xE5\xB5\xC4\xC4\xD1\xB6\xC8\xC3\xFB\n";  // 未定义的难度名
 inline constexpr std::string_view kTooManyWaves =
-    "\xB2\xA8\xCA\xFD\xB2\xBB\xC4\xDC\xB4\xF3\xD3\xDA" "9999\n";  // 波数不能大于9999
+    "\xB2\xA8\xCA\xFD\xB2\xBB\xC4\xDC\xB4\xF3\xD3\xDA"
+    "9999\n";  // 波数不能大于9999
 inline constexpr std::string_view kUnknownZombie =
     "\xCE\xB4\xB6\xA8\xD2\xE5\xB5\xC4\xBD\xA9\xCA\xAC\n";  // 未定义的僵尸
 // 编译后的关卡文件超过 256 MiB，无法写入

@@ -1,7 +1,6 @@
 #include "description/read_description.h"
 
-std::optional<StepFailure> ReadDescription(const DescriptionFile& file, DescribedLevel& level,
-                                           ReadRecorder* recorder) {
+std::optional<StepFailure> ReadDescription(const DescriptionFile& file, DescribedLevel& level, ReadRecorder* recorder) {
   if (auto failure = ReadFileInformation(file, level.fileInformation, recorder)) return failure;
   const FileInformation& info = level.fileInformation;
   level.document.emplace(info.levelName, info.description, std::u16string(kVersion), info.author);

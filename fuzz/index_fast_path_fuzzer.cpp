@@ -18,8 +18,7 @@ using Lookup = DescriptionFile::Lookup;
 // LineOf counts from the top: only smaller files get it.
 bool withLines = true;
 
-void Same(const DescriptionFile& fast, const DescriptionFile& general, std::string_view section,
-          std::string_view key) {
+void Same(const DescriptionFile& fast, const DescriptionFile& general, std::string_view section, std::string_view key) {
   if (fast.ReadProfileString(section, key) != general.ReadProfileString(section, key) ||
       fast.ReadProfileInt(section, key, -7) != general.ReadProfileInt(section, key, -7) ||
       fast.ReadProfileText(section, key) != general.ReadProfileText(section, key) ||

@@ -49,11 +49,20 @@ std::string Escaped(std::string_view utf8) {
   std::string out;
   for (const char c : utf8) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -108,7 +117,8 @@ WaveTotals CountWaves(const Waves& waves) {
   totals.waves = waves.size();
   for (const auto& wave : waves) {
     totals.zombies += static_cast<int64_t>(wave.size());
-    totals.flagWaves += std::any_of(wave.begin(), wave.end(), [](const WaveEntry& e) { return e.zombieId == kFlagZombieId; });
+    totals.flagWaves +=
+        std::any_of(wave.begin(), wave.end(), [](const WaveEntry& e) { return e.zombieId == kFlagZombieId; });
   }
   return totals;
 }
@@ -116,7 +126,8 @@ WaveTotals CountWaves(const Waves& waves) {
 std::string WaveChartSvg(std::u16string_view levelName, const Waves& waves) {
   const size_t waveCount = waves.size();
   size_t group = 1;
-  while ((waveCount + group - 1) / group > kMaxChartBars) group = static_cast<size_t>(NiceStep(static_cast<double>(group) + 1, false));
+  while ((waveCount + group - 1) / group > kMaxChartBars)
+    group = static_cast<size_t>(NiceStep(static_cast<double>(group) + 1, false));
 
   std::vector<Bar> bars;
   std::map<int32_t, int64_t> totals;
@@ -133,7 +144,9 @@ std::string WaveChartSvg(std::u16string_view levelName, const Waves& waves) {
     }
     bar.flagWaves += flag;
   }
-  const auto perWave = [](const Bar& b, int64_t n) { return static_cast<double>(n) / static_cast<double>(b.end - b.first); };
+  const auto perWave = [](const Bar& b, int64_t n) {
+    return static_cast<double>(n) / static_cast<double>(b.end - b.first);
+  };
   double highest = 0;
   for (const Bar& b : bars) highest = std::max(highest, perWave(b, b.Total()));
   const bool averaged = group > 1;
@@ -154,7 +167,9 @@ std::string WaveChartSvg(std::u16string_view levelName, const Waves& waves) {
   for (const auto& [id, n] : totals)
     legend.push_back({Colour(id), Escaped(ZombieName(id)) + " " + std::to_string(n), false, 0, 0});
   if (flagWaves > 0)
-    legend.push_back({kFlagColour, EncodeUtf8(u"旗帜波（有" + AnsiToWide(CanonicalName(ZombieNames, kFlagZombieId)) + u"的波）"), true, 0, 0});
+    legend.push_back({kFlagColour,
+                      EncodeUtf8(u"旗帜波（有" + AnsiToWide(CanonicalName(ZombieNames, kFlagZombieId)) + u"的波）"),
+                      true, 0, 0});
   double keyX = kLeft, keyY = kBottom + 58;
   for (Key& key : legend) {
     const double width = 18 + TextWidth(key.label, 13) + 20;
@@ -173,12 +188,14 @@ std::string WaveChartSvg(std::u16string_view levelName, const Waves& waves) {
   add("<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 " + Number(kWidth) + " " + Number(height) +
       "\" width=\"" + Number(kWidth) + "\" height=\"" + Number(height) +
       "\" font-family=\"'Noto Sans CJK SC','Microsoft YaHei','PingFang SC',sans-serif\" role=\"img\">\n");
-  std::u16string summary = DecimalText(static_cast<int64_t>(waveCount)) + u" 波，" + DecimalText(counted.zombies) + u" 只僵尸";
+  std::u16string summary =
+      DecimalText(static_cast<int64_t>(waveCount)) + u" 波，" + DecimalText(counted.zombies) + u" 只僵尸";
   if (flagWaves > 0) summary += u"，" + DecimalText(static_cast<int64_t>(flagWaves)) + u" 个旗帜波";
   if (averaged) summary += u"；每条柱为 " + DecimalText(static_cast<int64_t>(group)) + u" 波的平均";
   add("<title>" + ChartText(levelName, 200) + EncodeUtf8(u"：各波僵尸（" + summary + u"）") + "</title>\n");
   add("<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n");
-  add("<text x=\"24\" y=\"34\" font-size=\"20\" font-weight=\"bold\" fill=\"#1a1a1a\">" + ChartText(levelName, 40) + "</text>\n");
+  add("<text x=\"24\" y=\"34\" font-size=\"20\" font-weight=\"bold\" fill=\"#1a1a1a\">" + ChartText(levelName, 40) +
+      "</text>\n");
   add("<text x=\"24\" y=\"60\" font-size=\"14\" fill=\"#444444\">" + EncodeUtf8(summary) + "</text>\n");
   if (waveCount == 0) {
     add("<text x=\"" + Number(kWidth / 2) + "\" y=\"" + Number(kTop + 40) +
@@ -225,7 +242,8 @@ std::string WaveChartSvg(std::u16string_view levelName, const Waves& waves) {
     }
     if (b.count.empty()) tipText += EncodeUtf8(u"没有僵尸");
     if (b.flagWaves > 0)
-      tipText += EncodeUtf8(averaged ? u"；" + DecimalText(static_cast<int64_t>(b.flagWaves)) + u" 个旗帜波" : u"；旗帜波");
+      tipText +=
+          EncodeUtf8(averaged ? u"；" + DecimalText(static_cast<int64_t>(b.flagWaves)) + u" 个旗帜波" : u"；旗帜波");
     add("<g><title>" + tipText + "</title>" + rects);
     if (b.flagWaves > 0) {
       // A flag on a pole above the bar, no wider than the bar's room.

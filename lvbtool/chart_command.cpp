@@ -33,8 +33,9 @@ int RunChart(const Invocation& call, ToolIo& io) {
   const CompiledLevel& level = std::get<CompiledLevel>(read);
   const auto chart = ChartOfLevel(level);
   if (!chart)
-    return FileFault(io, input, std::nullopt,
-                     level.Intact() ? std::u16string(u"波数信息不是一波接一波的僵尸，画不出波的图") : DamageSummary(level));
+    return FileFault(
+        io, input, std::nullopt,
+        level.Intact() ? std::u16string(u"波数信息不是一波接一波的僵尸，画不出波的图") : DamageSummary(level));
   if (!WriteOutput(io, output, *chart)) return kExitFault;
   return level.Intact() ? kExitOk : FileFault(io, input, std::nullopt, DamageSummary(level));
 }

@@ -17,7 +17,8 @@ void ExpectGolden(const std::string& svg, const std::string& golden) {
   const std::string path = kSource + "/" + golden;
   if (std::getenv("DIY2LVB_UPDATE_GOLDENS")) WriteBytes(path, svg);
   const std::vector<uint8_t> expected = ReadBytes(path);
-  EXPECT_EQ(svg, std::string(expected.begin(), expected.end())) << golden << " differs; if the change is meant, "
+  EXPECT_EQ(svg, std::string(expected.begin(), expected.end())) << golden
+                                                                << " differs; if the change is meant, "
                                                                    "rerun with DIY2LVB_UPDATE_GOLDENS=1 and look at it";
 }
 
@@ -49,17 +50,18 @@ TEST(ChartTest, ExamplesMatchTheirGoldens) {
   for (const std::string name : {"demo", "large"}) {
     const std::vector<uint8_t> bytes = ReadBytes(kSource + "/examples/" + name + ".ini");
     DescribedLevel level;
-    ASSERT_FALSE(ReadDescription(DescriptionFile::FromBytes(std::string_view(
-                                     reinterpret_cast<const char*>(bytes.data()), bytes.size())),
-                                 level));
+    ASSERT_FALSE(ReadDescription(
+        DescriptionFile::FromBytes(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())),
+        level));
     ExpectGolden(ChartOfDescription(level), "examples/" + name + ".svg");
   }
 }
 
 TEST(ChartTest, OneWaveAndTheLongestLevelMatchTheirGoldens) {
-  ExpectGolden(ChartOfText(u"[文件信息]\n关卡名=一波\n作者名=a\n关卡简介=b\n[基础信息]\n关卡背景=枫威湖\n关卡难度=Easy\n"
-                           u"[波数信息]\n关卡总波数=1\n第1波僵尸1类型=普通僵尸\n第1波僵尸2类型=旗帜僵尸\n"),
-               "lvbtool/chart_goldens/one_wave.svg");
+  ExpectGolden(
+      ChartOfText(u"[文件信息]\n关卡名=一波\n作者名=a\n关卡简介=b\n[基础信息]\n关卡背景=枫威湖\n关卡难度=Easy\n"
+                  u"[波数信息]\n关卡总波数=1\n第1波僵尸1类型=普通僵尸\n第1波僵尸2类型=旗帜僵尸\n"),
+      "lvbtool/chart_goldens/one_wave.svg");
   ExpectGolden(WaveChartSvg(u"九千九百九十九波", SomeWaves(9999)), "lvbtool/chart_goldens/9999_waves.svg");
 }
 
@@ -90,9 +92,10 @@ TEST(ChartTest, LongLevelsAreDrawnInGroupsOfNiceSizes) {
 }
 
 TEST(ChartTest, FlagWavesAreMarkedWhicheverNameTheFlagZombieHas) {
-  const std::string svg = ChartOfText(u"[文件信息]\n关卡名=旗\n作者名=a\n关卡简介=b\n[基础信息]\n关卡背景=枫威湖\n关卡难度=Easy\n"
-                                      u"[波数信息]\n关卡总波数=3\n第1波僵尸1类型=旗帜僵尸\n"
-                                      u"第2波僵尸1类型=普通僵尸\n第3波僵尸1类型=摇旗僵尸\n");
+  const std::string svg = ChartOfText(
+      u"[文件信息]\n关卡名=旗\n作者名=a\n关卡简介=b\n[基础信息]\n关卡背景=枫威湖\n关卡难度=Easy\n"
+      u"[波数信息]\n关卡总波数=3\n第1波僵尸1类型=旗帜僵尸\n"
+      u"第2波僵尸1类型=普通僵尸\n第3波僵尸1类型=摇旗僵尸\n");
   EXPECT_EQ(Count(svg, Utf8(u"；旗帜波</title>")), 2u);
   EXPECT_EQ(Count(svg, Utf8(u"2 个旗帜波")), 2u);  // in the title and the subtitle
   EXPECT_EQ(Count(svg, Utf8(u"摇旗僵尸 2")), 1u);  // one legend entry for both names

@@ -36,11 +36,7 @@ const std::vector<CommandSpec>& Commands() {
         {"ignore-checksum", 0, u"", u"decompile a damaged file as far as it can be read"}},
        RunDecompile,
        u"write a description that compiles back to the same level"},
-      {"lint",
-       {u"DESC.ini...", 1, kAnyNumber},
-       {},
-       RunLint,
-       u"list what the compiler would ignore or misread"},
+      {"lint", {u"DESC.ini...", 1, kAnyNumber}, {}, RunLint, u"list what the compiler would ignore or misread"},
       {"names",
        {u"[scenes|difficulties|zombies|plants]", 0, 1},
        {},
@@ -67,8 +63,8 @@ constexpr OptionSpec kHelpOption{"help", 'h', u"", u"show this help"};
 std::u16string Ascii(std::string_view text) { return std::u16string(text.begin(), text.end()); }
 
 std::u16string OptionLabel(const OptionSpec& option) {
-  std::u16string label = option.shortName ? u"-" + std::u16string(1, static_cast<char16_t>(option.shortName)) + u", "
-                                          : u"    ";
+  std::u16string label =
+      option.shortName ? u"-" + std::u16string(1, static_cast<char16_t>(option.shortName)) + u", " : u"    ";
   label += u"--" + Ascii(option.longName);
   if (!option.valueName.empty()) label += u"=" + std::u16string(option.valueName);
   return label;
@@ -79,7 +75,8 @@ std::u16string Columns(const std::vector<std::pair<std::u16string, std::u16strin
   size_t width = 0;
   for (const auto& [left, help] : rows) width = std::max(width, left.size());
   std::u16string text;
-  for (const auto& [left, help] : rows) text += left + std::u16string(width + 2 - left.size(), u' ') + std::u16string(help) + u"\n";
+  for (const auto& [left, help] : rows)
+    text += left + std::u16string(width + 2 - left.size(), u' ') + std::u16string(help) + u"\n";
   return text;
 }
 
@@ -196,8 +193,9 @@ Parsed Parse(const CommandSpec& command, const std::vector<std::string>& args) {
   if (count > command.operands.max) {
     if (command.operands.max == 0)
       return UsageProblem{Ascii(command.name) + u" takes no argument, but got '" + ShownPath(call.operands[0]) + u"'"};
-    return UsageProblem{Ascii(command.name) + u" takes at most " + DecimalText(static_cast<int64_t>(command.operands.max)) +
-                        u" " + what + u", but got " + DecimalText(static_cast<int64_t>(count))};
+    return UsageProblem{Ascii(command.name) + u" takes at most " +
+                        DecimalText(static_cast<int64_t>(command.operands.max)) + u" " + what + u", but got " +
+                        DecimalText(static_cast<int64_t>(count))};
   }
   return call;
 }

@@ -164,8 +164,9 @@ TEST_F(LvbtoolTest, SeveralFilesAreEachHandledAndOneFaultGivesExitOne) {
   ASSERT_EQ(Run({"compile", folder + "/demo.ini", folder + "/other.ini"}), kExitOk) << io.err;
 
   // lint: every file's findings in order, then the count of all, on standard output.
-  WriteBytes(folder + "/clean.ini", Gbk(u"[文件信息]\n关卡名=a\n作者名=b\n关卡简介=c\n[基础信息]\n关卡背景=枫威湖\n关卡难度=Easy\n"
-                                        u"[波数信息]\n关卡总波数=1\n第1波僵尸1类型=普通僵尸\n"));
+  WriteBytes(folder + "/clean.ini",
+             Gbk(u"[文件信息]\n关卡名=a\n作者名=b\n关卡简介=c\n[基础信息]\n关卡背景=枫威湖\n关卡难度=Easy\n"
+                 u"[波数信息]\n关卡总波数=1\n第1波僵尸1类型=普通僵尸\n"));
   EXPECT_EQ(Run({"lint", folder + "/demo.ini", folder + "/missing.ini", folder + "/clean.ini", folder + "/other.ini"}),
             kExitFault);
   const size_t first = io.out.find(folder + "/demo.ini:38: "), second = io.out.find(folder + "/other.ini:38: ");
@@ -191,7 +192,8 @@ TEST_F(LvbtoolTest, CompileGivesTheSameBytesAsTheDialogueAndCanBeReproduced) {
 }
 
 TEST_F(LvbtoolTest, ACompileFaultNamesTheKeyAndLineAndWritesNothing) {
-  WriteBytes(folder + "/bad.ini", Gbk(u"[文件信息]\n关卡名=a\n作者名=b\n关卡简介=c\n[基础信息]\n关卡背景=枫威湖\n关卡难度=easy\n"));
+  WriteBytes(folder + "/bad.ini",
+             Gbk(u"[文件信息]\n关卡名=a\n作者名=b\n关卡简介=c\n[基础信息]\n关卡背景=枫威湖\n关卡难度=easy\n"));
   EXPECT_EQ(Run({"compile", folder + "/bad.ini"}), kExitFault);
   EXPECT_EQ(io.err, folder + "/bad.ini:7: 未定义的难度名（[基础信息] 关卡难度）\n");
   EXPECT_FALSE(std::filesystem::exists(folder + "/bad.lvb"));
@@ -221,7 +223,9 @@ TEST_F(LvbtoolTest, ADamagedLevelIsShownAsFarAsItGoesAndExitsOne) {
   for (const CompiledBlock b : intact.Blocks()) sizes.push_back(b.bytes.size());
   for (auto s = sizes.rbegin(); s != sizes.rend(); ++s) boundaries.push_back(boundaries.back() - 8 - *s);
   std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
-  for (const size_t b : boundaries) files.emplace_back("cut at " + std::to_string(b), std::vector<uint8_t>(demo.begin(), demo.begin() + static_cast<std::ptrdiff_t>(b)));
+  for (const size_t b : boundaries)
+    files.emplace_back("cut at " + std::to_string(b),
+                       std::vector<uint8_t>(demo.begin(), demo.begin() + static_cast<std::ptrdiff_t>(b)));
   files.emplace_back("flipped checksum", demo);
   files.back().second.back() ^= 0x10;
 
@@ -303,12 +307,15 @@ TEST_F(LvbtoolTest, MessagesWriteOutControlCharacters) {
   EXPECT_EQ(Run({"lint", name}), kExitFault);
   EXPECT_NE(io.out.find("\\x1B]0;t\\x07"), std::string::npos) << io.out;
   for (const std::string& text : {io.out, io.err})
-    EXPECT_EQ(std::count_if(text.begin(), text.end(), [](char c) { return c != '\n' && static_cast<unsigned char>(c) < 0x20; }), 0)
+    EXPECT_EQ(std::count_if(text.begin(), text.end(),
+                            [](char c) { return c != '\n' && static_cast<unsigned char>(c) < 0x20; }),
+              0)
         << text;
 }
 
 TEST_F(LvbtoolTest, DecompileThenCompileGivesTheSameLevel) {
-  ASSERT_EQ(Run({"decompile", DIY2LVB_SOURCE_DIR "/examples/large.lvb", "-o", folder + "/large.ini"}), kExitOk) << io.err;
+  ASSERT_EQ(Run({"decompile", DIY2LVB_SOURCE_DIR "/examples/large.lvb", "-o", folder + "/large.ini"}), kExitOk)
+      << io.err;
   ASSERT_EQ(Run({"compile", folder + "/large.ini", "-o", folder + "/large.lvb"}), kExitOk) << io.err;
   const auto again = ReadBytes(folder + "/large.lvb"), golden = ReadBytes(DIY2LVB_SOURCE_DIR "/examples/large.lvb");
   ASSERT_EQ(again.size(), golden.size());
@@ -319,8 +326,9 @@ TEST_F(LvbtoolTest, LintExitsWithOneWhenItFindsSomething) {
   EXPECT_EQ(Run({"lint", folder + "/demo.ini"}), kExitFault);  // the demo's gap before zombie 5 of wave 4
   EXPECT_NE(io.out.find("demo.ini:38: "), std::string::npos);
   EXPECT_TRUE(io.out.ends_with("\n1 处发现\n"));
-  WriteBytes(folder + "/clean.ini", Gbk(u"[文件信息]\n关卡名=a\n作者名=b\n关卡简介=c\n[基础信息]\n关卡背景=枫威湖\n关卡难度=Easy\n"
-                                        u"[波数信息]\n关卡总波数=1\n第1波僵尸1类型=普通僵尸\n"));
+  WriteBytes(folder + "/clean.ini",
+             Gbk(u"[文件信息]\n关卡名=a\n作者名=b\n关卡简介=c\n[基础信息]\n关卡背景=枫威湖\n关卡难度=Easy\n"
+                 u"[波数信息]\n关卡总波数=1\n第1波僵尸1类型=普通僵尸\n"));
   EXPECT_EQ(Run({"lint", folder + "/clean.ini"}), kExitOk);
   EXPECT_EQ(io.out, "0 处发现\n");
   EXPECT_TRUE(io.err.empty());

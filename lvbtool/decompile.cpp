@@ -15,7 +15,8 @@ bool IsBlankUnit(char16_t u) { return u == 0x09 || u == 0x0B || u == 0x0C || u =
 // at its ends or quotes around it would otherwise be taken away.
 std::u16string Quoted(std::u16string_view text) {
   const bool edgeBlank = !text.empty() && (IsBlankUnit(text.front()) || IsBlankUnit(text.back()));
-  const bool quoted = text.size() >= 2 && (text.front() == u'"' || text.front() == u'\'') && text.front() == text.back();
+  const bool quoted =
+      text.size() >= 2 && (text.front() == u'"' || text.front() == u'\'') && text.front() == text.back();
   if (edgeBlank || quoted) return u"\"" + std::u16string(text) + u"\"";
   return std::u16string(text);
 }
@@ -67,11 +68,13 @@ bool WriteSetting(Writer& w, const KeyRule& rule, int32_t value, std::u16string&
     case KeyKind::kYesSwitch:
     case KeyKind::kNoSwitch:
     case KeyKind::kRouteWord:
-      if (value != 0 && value != 1) return problem = KeyName(rule) + u"的值 " + DecimalText(value) + u" 不是 0 或 1", false;
+      if (value != 0 && value != 1)
+        return problem = KeyName(rule) + u"的值 " + DecimalText(value) + u" 不是 0 或 1", false;
       if (value == rule.whenWord) w.Entry(rule, Wide(rule.word));
       return true;
     default:
-      if (value > rule.most) return problem = KeyName(rule) + u"的值 " + DecimalText(value) + u" 大于 " + DecimalText(rule.most), false;
+      if (value > rule.most)
+        return problem = KeyName(rule) + u"的值 " + DecimalText(value) + u" 大于 " + DecimalText(rule.most), false;
       if (value != rule.absent) w.Entry(rule, DecimalText(value));
       return true;
   }

@@ -56,16 +56,17 @@ TEST(DescriptionWriterTest, EveryAcceptanceLevelRoundTrips) {
 std::u16string RandomLevel(std::mt19937& random) {
   const auto pick = [&](const std::vector<std::u16string>& from) { return from[random() % from.size()]; };
   const auto chance = [&](int percent) { return static_cast<int>(random() % 100) < percent; };
-  const std::vector<std::u16string> texts = {u"第一关", u"Level 1", u" 前后有空格 ", u"\"引号\"", u"'单引号'",
-                                             u"a<br/>b", u"<br/>", u"x=y;z", u"#注释不是注释", u"\u00E9\u20AC"};
+  const std::vector<std::u16string> texts = {u"第一关",        u"Level 1",     u" 前后有空格 ", u"\"引号\"",
+                                             u"'单引号'",      u"a<br/>b",     u"<br/>",        u"x=y;z",
+                                             u"#注释不是注释", u"\u00E9\u20AC"};
   const std::vector<std::u16string> scenes = {u"潜意识场景", u"逻辑场景", u"枫威入口", u"枫威瀑布", u"枫威湖",
                                               u"枫威水帘洞", u"迷蒙之沼", u"迷蒙神隐", u"凌绽原野"};
-  const std::vector<std::u16string> zombies = {u"普通僵尸", u"摇旗僵尸", u"旗帜僵尸", u"路障星仪僵尸", u"星仪僵尸",
-                                               u"路障僵尸", u"持铁桶僵尸", u"铁桶僵尸", u"撑魅惑杆僵尸", u"撑杆僵尸",
-                                               u"萤火虫僵尸", u"弓箭僵尸", u"女巫僵尸", u"永动轮僵尸"};
-  const std::vector<std::u16string> plants = {u"豌豆射手", u"向日葵", u"樱桃炸弹", u"坚果墙", u"荷叶", u"车前草", u"猫丝子",
-                                              u"荷鲁斯", u"光菱角", u"白隅兰", u"闪电芦苇", u"苹果鼓瑟手", u"滇池牡丹",
-                                              u"土豆地雷", u"不是植物", u""};
+  const std::vector<std::u16string> zombies = {u"普通僵尸",   u"摇旗僵尸",   u"旗帜僵尸", u"路障星仪僵尸", u"星仪僵尸",
+                                               u"路障僵尸",   u"持铁桶僵尸", u"铁桶僵尸", u"撑魅惑杆僵尸", u"撑杆僵尸",
+                                               u"萤火虫僵尸", u"弓箭僵尸",   u"女巫僵尸", u"永动轮僵尸"};
+  const std::vector<std::u16string> plants = {
+      u"豌豆射手", u"向日葵", u"樱桃炸弹", u"坚果墙",     u"荷叶",     u"车前草",   u"猫丝子",   u"荷鲁斯",
+      u"光菱角",   u"白隅兰", u"闪电芦苇", u"苹果鼓瑟手", u"滇池牡丹", u"土豆地雷", u"不是植物", u""};
   const auto number = [&](int lo, int hi) {
     const int n = lo + static_cast<int>(random() % static_cast<unsigned>(hi - lo + 1));
     const std::string s = std::to_string(n);
@@ -132,7 +133,8 @@ TEST(DescriptionWriterTest, FuzzFindingsAreRefusedOrRoundTrip) {
 }
 
 TEST(DescriptionWriterTest, TextsGbkLacksAreWrittenAsUtf8) {
-  const auto bytes = CompileBytes("\xEF\xBB\xBF[文件信息]\n关卡名=😀\n作者名=a\n关卡简介=b\n[基础信息]\n关卡背景=枫威湖\n关卡难度=Easy\n");
+  const auto bytes = CompileBytes(
+      "\xEF\xBB\xBF[文件信息]\n关卡名=😀\n作者名=a\n关卡简介=b\n[基础信息]\n关卡背景=枫威湖\n关卡难度=Easy\n");
   ASSERT_TRUE(bytes);
   const auto written = WriteDescription(std::get<CompiledLevel>(ReadCompiledLevel(*bytes)));
   ASSERT_TRUE(std::holds_alternative<WrittenDescription>(written));
@@ -141,8 +143,9 @@ TEST(DescriptionWriterTest, TextsGbkLacksAreWrittenAsUtf8) {
 }
 
 TEST(DescriptionWriterTest, ALevelNoDescriptionCanYieldIsRefused) {
-  auto bytes = *CompileBytes(Gbk(u"[文件信息]\n关卡名=a\n作者名=b\n关卡简介=c\n[基础信息]\n关卡背景=枫威湖\n关卡难度=Easy\n"
-                                 u"[波数信息]\n关卡总波数=1\n第1波僵尸1类型=普通僵尸\n"));
+  auto bytes =
+      *CompileBytes(Gbk(u"[文件信息]\n关卡名=a\n作者名=b\n关卡简介=c\n[基础信息]\n关卡背景=枫威湖\n关卡难度=Easy\n"
+                        u"[波数信息]\n关卡总波数=1\n第1波僵尸1类型=普通僵尸\n"));
   // Block 1 stands just before block 2 (152 bytes and its header) and the checksum.
   const size_t waves = std::get<CompiledLevel>(ReadCompiledLevel(bytes)).Block(1)->bytes.size();
   bytes[bytes.size() - 4 - 160 - waves] = 99;  // no zombie has id 99

@@ -71,11 +71,15 @@ void DumpText(const CompiledLevel& level, const TextSink& write) {
   };
   line(u"time stamp", DecimalText(level.timeStamp) + u" (" + Wide(UtcDate(level.timeStamp)) + u")");
   line(u"checksum", Wide(Hex32(level.storedChecksum)) +
-                        (level.ChecksumValid() ? u" (valid)" : u" (INVALID, expected " + Wide(Hex32(level.computedChecksum)) + u")"));
+                        (level.ChecksumValid() ? u" (valid)"
+                                               : u" (INVALID, expected " + Wide(Hex32(level.computedChecksum)) + u")"));
   std::u16string description = level.description;
-  for (size_t p = 0; (p = description.find(u'\n', p)) != std::u16string::npos; p += 5) description.replace(p, 1, u"<br/>");
-  const std::pair<std::u16string_view, const std::u16string*> texts[] = {
-      {u"level name", &level.levelName}, {u"version", &level.version}, {u"description", &description}, {u"author", &level.author}};
+  for (size_t p = 0; (p = description.find(u'\n', p)) != std::u16string::npos; p += 5)
+    description.replace(p, 1, u"<br/>");
+  const std::pair<std::u16string_view, const std::u16string*> texts[] = {{u"level name", &level.levelName},
+                                                                         {u"version", &level.version},
+                                                                         {u"description", &description},
+                                                                         {u"author", &level.author}};
   for (int i = 0; i < level.textsRead; ++i) line(texts[i].first, VisibleText(*texts[i].second));
   for (const CompiledBlock b : level.Blocks()) {
     if (b.id == kBasicInfoBlock && r.basicInfo) {
@@ -84,8 +88,9 @@ void DumpText(const CompiledLevel& level, const TextSink& write) {
       line(u"  scene", Name(SceneNames, x.sceneId) + u" (" + DecimalText(x.sceneId) + u")");
       line(u"  difficulty", Name(DifficultyNames, x.difficultyId) + u" (" + DecimalText(x.difficultyId) + u")");
       line(u"  selected route", DecimalText(x.selectedRoute) + (x.selectedRoute == 0 ? u" (导向蓟线)" : u""));
-      line(u"  slot void, cart void, sun void, bonus void",
-           DecimalText(x.slotVoid) + u", " + DecimalText(x.cartVoid) + u", " + DecimalText(x.sunVoid) + u", " + DecimalText(x.bonusVoid));
+      line(u"  slot void, cart void, sun void, bonus void", DecimalText(x.slotVoid) + u", " + DecimalText(x.cartVoid) +
+                                                                u", " + DecimalText(x.sunVoid) + u", " +
+                                                                DecimalText(x.bonusVoid));
       line(u"  wave count", DecimalText(x.waveCount));
       line(u"  slot, sun, cart, passive, active bonus",
            DecimalText(x.slotBonus) + u", " + DecimalText(x.sunBonus) + u", " + DecimalText(x.cartBonus) + u", " +
@@ -116,7 +121,8 @@ void DumpText(const CompiledLevel& level, const TextSink& write) {
       const CardInfoRecord& c = *r.cardInfo;
       write(u"block 2, card information (152 bytes)\n");
       line(u"  slot count", DecimalText(c.slotCount));
-      line(u"  no card selection, no zombie preview", DecimalText(c.noCardSelection) + u", " + DecimalText(c.noZombiePreview));
+      line(u"  no card selection, no zombie preview",
+           DecimalText(c.noCardSelection) + u", " + DecimalText(c.noZombiePreview));
       std::u16string slots;
       for (int i = 0; i < kSlotCardCount; ++i)
         slots += (i ? u", " : u"") + (c.slotCards[i] == -1 ? std::u16string(u"-") : Name(PlantNames, c.slotCards[i]));
@@ -125,7 +131,8 @@ void DumpText(const CompiledLevel& level, const TextSink& write) {
       line(u"  not owned", Names(c.ownedCards, 0));
       line(u"  forced", Names(c.forcedCards, 1));
     } else {
-      write(u"block " + DecimalText(b.id) + u" (" + DecimalText(static_cast<int64_t>(b.bytes.size())) + u" bytes, not decoded)\n");
+      write(u"block " + DecimalText(b.id) + u" (" + DecimalText(static_cast<int64_t>(b.bytes.size())) +
+            u" bytes, not decoded)\n");
     }
   }
   if (level.damage)
@@ -142,26 +149,34 @@ void DumpJson(const CompiledLevel& level, const ByteSink& write) {
   member("timeStamp", std::to_string(level.timeStamp));
   member("timeStampUtc", "\"" + UtcDate(level.timeStamp) + "\"");
   member("checksum", "{\"stored\": \"" + Hex32(level.storedChecksum) + "\", \"computed\": \"" +
-                         Hex32(level.computedChecksum) + "\", \"valid\": " + (level.ChecksumValid() ? "true" : "false") + "}");
-  const std::pair<std::string_view, const std::u16string*> texts[] = {
-      {"levelName", &level.levelName}, {"version", &level.version}, {"description", &level.description}, {"author", &level.author}};
+                         Hex32(level.computedChecksum) +
+                         "\", \"valid\": " + (level.ChecksumValid() ? "true" : "false") + "}");
+  const std::pair<std::string_view, const std::u16string*> texts[] = {{"levelName", &level.levelName},
+                                                                      {"version", &level.version},
+                                                                      {"description", &level.description},
+                                                                      {"author", &level.author}};
   for (int i = 0; i < level.textsRead; ++i) member(texts[i].first, JsonString(*texts[i].second));
   member("blocks", "[");
   bool firstBlock = true;
   for (const CompiledBlock b : level.Blocks()) {
-    write((firstBlock ? "" : ", ") + std::string("{\"id\": ") + std::to_string(b.id) + ", \"size\": " + std::to_string(b.bytes.size()) + "}");
+    write((firstBlock ? "" : ", ") + std::string("{\"id\": ") + std::to_string(b.id) +
+          ", \"size\": " + std::to_string(b.bytes.size()) + "}");
     firstBlock = false;
   }
   write("]");
   if (r.basicInfo) {
     const BasicInfoRecord& x = *r.basicInfo;
-    std::string value = "{\"sceneId\": " + std::to_string(x.sceneId) + ", \"scene\": " + JsonName(SceneNames, x.sceneId) +
-                        ", \"difficultyId\": " + std::to_string(x.difficultyId) + ", \"difficulty\": " + JsonName(DifficultyNames, x.difficultyId);
+    std::string value = "{\"sceneId\": " + std::to_string(x.sceneId) +
+                        ", \"scene\": " + JsonName(SceneNames, x.sceneId) +
+                        ", \"difficultyId\": " + std::to_string(x.difficultyId) +
+                        ", \"difficulty\": " + JsonName(DifficultyNames, x.difficultyId);
     const std::pair<const char*, int32_t> fields[] = {
-        {"selectedRoute", x.selectedRoute}, {"slotVoid", x.slotVoid},       {"cartVoid", x.cartVoid},
-        {"sunVoid", x.sunVoid},             {"bonusVoid", x.bonusVoid},     {"waveCount", x.waveCount},
-        {"slotBonus", x.slotBonus},         {"sunBonus", x.sunBonus},       {"cartBonus", x.cartBonus},
-        {"passiveBonus", x.passiveBonus},   {"activeBonus", x.activeBonus}, {"startingSun", x.startingSun}};
+        {"selectedRoute", x.selectedRoute}, {"slotVoid", x.slotVoid},
+        {"cartVoid", x.cartVoid},           {"sunVoid", x.sunVoid},
+        {"bonusVoid", x.bonusVoid},         {"waveCount", x.waveCount},
+        {"slotBonus", x.slotBonus},         {"sunBonus", x.sunBonus},
+        {"cartBonus", x.cartBonus},         {"passiveBonus", x.passiveBonus},
+        {"activeBonus", x.activeBonus},     {"startingSun", x.startingSun}};
     for (const auto& [name, v] : fields) value += std::string(", \"") + name + "\": " + std::to_string(v);
     member("basicInformation", value + "}");
   }
@@ -189,14 +204,16 @@ void DumpJson(const CompiledLevel& level, const ByteSink& write) {
   }
   if (r.cardInfo) {
     const CardInfoRecord& c = *r.cardInfo;
-    std::string value = "{\"slotCount\": " + std::to_string(c.slotCount) + ", \"noCardSelection\": " + std::to_string(c.noCardSelection) +
+    std::string value = "{\"slotCount\": " + std::to_string(c.slotCount) +
+                        ", \"noCardSelection\": " + std::to_string(c.noCardSelection) +
                         ", \"noZombiePreview\": " + std::to_string(c.noZombiePreview) + ", \"slotCards\": [";
     for (int i = 0; i < kSlotCardCount; ++i)
-      value += (i ? ", " : "") + (c.slotCards[i] == -1 ? std::string("null")
-                                                      : "{\"id\": " + std::to_string(c.slotCards[i]) +
-                                                            ", \"plant\": " + JsonName(PlantNames, c.slotCards[i]) + "}");
-    member("cardInformation", value + "], \"banned\": " + Ids(c.allowedCards, 0) + ", \"notOwned\": " + Ids(c.ownedCards, 0) +
-                                  ", \"forced\": " + Ids(c.forcedCards, 1) + "}");
+      value +=
+          (i ? ", " : "") + (c.slotCards[i] == -1 ? std::string("null")
+                                                  : "{\"id\": " + std::to_string(c.slotCards[i]) +
+                                                        ", \"plant\": " + JsonName(PlantNames, c.slotCards[i]) + "}");
+    member("cardInformation", value + "], \"banned\": " + Ids(c.allowedCards, 0) + ", \"notOwned\": " +
+                                  Ids(c.ownedCards, 0) + ", \"forced\": " + Ids(c.forcedCards, 1) + "}");
   }
   member("damage", level.damage ? "{\"offset\": " + std::to_string(level.damage->offset) +
                                       ", \"message\": " + JsonString(level.damage->message) + "}"
@@ -206,9 +223,10 @@ void DumpJson(const CompiledLevel& level, const ByteSink& write) {
 
 std::u16string DamageSummary(const CompiledLevel& level) {
   if (level.damage)
-    return u"文件已损坏，读到字节 " + DecimalText(static_cast<int64_t>(level.damage->offset)) + u" 处为止：" + level.damage->message;
-  return u"校验和不对（文件里是 " + Wide(Hex32(level.storedChecksum)) + u"，按内容应为 " + Wide(Hex32(level.computedChecksum)) +
-         u"），文件已损坏";
+    return u"文件已损坏，读到字节 " + DecimalText(static_cast<int64_t>(level.damage->offset)) + u" 处为止：" +
+           level.damage->message;
+  return u"校验和不对（文件里是 " + Wide(Hex32(level.storedChecksum)) + u"，按内容应为 " +
+         Wide(Hex32(level.computedChecksum)) + u"），文件已损坏";
 }
 
 std::u16string DumpText(const CompiledLevel& level) {

@@ -49,8 +49,9 @@ TEST(DumpTest, ADamagedFileShowsWhatWasReadThenWhatIsWrong) {
       << Utf8(text);
   EXPECT_EQ(text.find(u"author"), std::u16string::npos);
   const std::string json = DumpJson(level);
-  EXPECT_NE(json.find("\"version\": \"0.16j\",\n  \"blocks\": [],\n  \"damage\": {\"offset\": 37, \"message\": \"关卡简介"),
-            std::string::npos)
+  EXPECT_NE(
+      json.find("\"version\": \"0.16j\",\n  \"blocks\": [],\n  \"damage\": {\"offset\": 37, \"message\": \"关卡简介"),
+      std::string::npos)
       << json;
   EXPECT_EQ(json.find("\"description\""), std::string::npos);
 }

@@ -85,7 +85,8 @@ std::optional<CompiledLevel> ReadLevel(ToolIo& io, const std::string& path) {
   }
   auto result = ReadCompiledLevel(std::vector<uint8_t>(view.begin(), view.end()));
   if (auto* error = std::get_if<LevelReadError>(&result)) {
-    FileFault(io, path, std::nullopt, error->message + u"（字节 " + DecimalText(static_cast<int64_t>(error->offset)) + u"）");
+    FileFault(io, path, std::nullopt,
+              error->message + u"（字节 " + DecimalText(static_cast<int64_t>(error->offset)) + u"）");
     return std::nullopt;
   }
   return std::get<CompiledLevel>(std::move(result));

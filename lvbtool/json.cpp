@@ -149,10 +149,14 @@ class Parser {
     for (int i = 0; i < 4; ++i) {
       const char c = text[at + i];
       v <<= 4;
-      if (c >= '0' && c <= '9') v |= static_cast<unsigned>(c - '0');
-      else if (c >= 'a' && c <= 'f') v |= static_cast<unsigned>(c - 'a' + 10);
-      else if (c >= 'A' && c <= 'F') v |= static_cast<unsigned>(c - 'A' + 10);
-      else return std::nullopt;
+      if (c >= '0' && c <= '9')
+        v |= static_cast<unsigned>(c - '0');
+      else if (c >= 'a' && c <= 'f')
+        v |= static_cast<unsigned>(c - 'a' + 10);
+      else if (c >= 'A' && c <= 'F')
+        v |= static_cast<unsigned>(c - 'A' + 10);
+      else
+        return std::nullopt;
     }
     at += 4;
     return v;
@@ -175,14 +179,30 @@ class Parser {
       if (at == text.size()) return Fail("unterminated string");
       const char e = text[at++];
       switch (e) {
-        case '"': out += '"'; break;
-        case '\\': out += '\\'; break;
-        case '/': out += '/'; break;
-        case 'b': out += '\b'; break;
-        case 'f': out += '\f'; break;
-        case 'n': out += '\n'; break;
-        case 'r': out += '\r'; break;
-        case 't': out += '\t'; break;
+        case '"':
+          out += '"';
+          break;
+        case '\\':
+          out += '\\';
+          break;
+        case '/':
+          out += '/';
+          break;
+        case 'b':
+          out += '\b';
+          break;
+        case 'f':
+          out += '\f';
+          break;
+        case 'n':
+          out += '\n';
+          break;
+        case 'r':
+          out += '\r';
+          break;
+        case 't':
+          out += '\t';
+          break;
         case 'u': {
           auto unit = Hex4();
           if (!unit) return Fail("bad \\u escape");
@@ -191,8 +211,10 @@ class Parser {
             const size_t back = at;
             at += 2;
             const auto low = Hex4();
-            if (low && *low >= 0xDC00 && *low <= 0xDFFF) code = 0x10000 + ((code - 0xD800) << 10) + (*low - 0xDC00);
-            else at = back;
+            if (low && *low >= 0xDC00 && *low <= 0xDFFF)
+              code = 0x10000 + ((code - 0xD800) << 10) + (*low - 0xDC00);
+            else
+              at = back;
           }
           // UTF-8 cannot hold a lone half.
           if (code >= 0xD800 && code <= 0xDFFF) code = 0xFFFD;
@@ -231,7 +253,8 @@ class Parser {
     }
     double value = 0;
 #if defined(__cpp_lib_to_chars)
-    const bool outOfRange = std::from_chars(text.data() + start, text.data() + at, value).ec == std::errc::result_out_of_range;
+    const bool outOfRange =
+        std::from_chars(text.data() + start, text.data() + at, value).ec == std::errc::result_out_of_range;
 #else
     // No floating-point charconv in this standard library (emscripten's): a stream in the classic locale.
     std::istringstream in(std::string(text.substr(start, at - start)));
@@ -295,11 +318,16 @@ Json& Json::Push(Json value) {
 bool Json::operator==(const Json& other) const {
   if (type != other.type) return false;
   switch (type) {
-    case Type::kNull: return true;
-    case Type::kBool: return boolean == other.boolean;
-    case Type::kNumber: return number == other.number;
-    case Type::kString: return text == other.text;
-    case Type::kArray: return values == other.values;
+    case Type::kNull:
+      return true;
+    case Type::kBool:
+      return boolean == other.boolean;
+    case Type::kNumber:
+      return number == other.number;
+    case Type::kString:
+      return text == other.text;
+    case Type::kArray:
+      return values == other.values;
     case Type::kObject:
       if (names.size() != other.names.size()) return false;
       for (size_t i = 0; i < names.size(); ++i) {
@@ -319,8 +347,12 @@ std::string Json::Serialize() const {
 
 void Json::SerializeTo(std::string& out) const {
   switch (type) {
-    case Type::kNull: out += "null"; return;
-    case Type::kBool: out += boolean ? "true" : "false"; return;
+    case Type::kNull:
+      out += "null";
+      return;
+    case Type::kBool:
+      out += boolean ? "true" : "false";
+      return;
     case Type::kNumber: {
       if (const auto n = Integer()) {
         out += std::to_string(*n);
@@ -341,7 +373,9 @@ void Json::SerializeTo(std::string& out) const {
       }
       return;
     }
-    case Type::kString: out += JsonString(std::string_view(text)); return;
+    case Type::kString:
+      out += JsonString(std::string_view(text));
+      return;
     case Type::kArray:
       out += '[';
       for (size_t i = 0; i < values.size(); ++i) {

@@ -5,7 +5,8 @@
 namespace {
 
 TEST(JsonTest, ReadsWhatMessagesHold) {
-  const auto j = Json::Parse(R"( {"id": 7, "params": {"text": "\u5173\u5361=\ud83d\ude00\n", "list": [true, false, null, -1.25e1]},
+  const auto j =
+      Json::Parse(R"( {"id": 7, "params": {"text": "\u5173\u5361=\ud83d\ude00\n", "list": [true, false, null, -1.25e1]},
                                   "id": 8} )");
   ASSERT_TRUE(j);
   EXPECT_EQ(j->Get("id")->Integer(), 7);  // the first of a repeated name
@@ -20,8 +21,9 @@ TEST(JsonTest, ReadsWhatMessagesHold) {
 }
 
 TEST(JsonTest, RefusesWhatIsNotJson) {
-  for (const char* text : {"", "{", "{\"a\" 1}", "{\"a\":1,}", "[1,]", "[01]", "-", "1.", "1e", "\"\\x\"", "\"a",
-                           "\"\t\"", "tru", "{} x", "{'a':1}", "[1 2]", "\"\\u12g4\"", "nul", "+1", ".5"}) {
+  for (const char* text :
+       {"",    "{",      "{\"a\" 1}", "{\"a\":1,}", "[1,]",    "[01]",  "-",           "1.",  "1e", "\"\\x\"",
+        "\"a", "\"\t\"", "tru",       "{} x",       "{'a':1}", "[1 2]", "\"\\u12g4\"", "nul", "+1", ".5"}) {
     std::string error;
     EXPECT_FALSE(Json::Parse(text, &error)) << text;
     EXPECT_FALSE(error.empty()) << text;

@@ -146,8 +146,9 @@ class Linter : public ReadRecorder {
         findings[at].suggestion = suggestion;
       }
       if (!used) {
-        if (!list.finding) list.finding = itemFinding(u"卡槽只有 " + DecimalText(kSlotCardCount) + u" 个，第 " +
-                                                      DecimalText(index + 1) + u" 项起被忽略：");
+        if (!list.finding)
+          list.finding = itemFinding(u"卡槽只有 " + DecimalText(kSlotCardCount) + u" 个，第 " + DecimalText(index + 1) +
+                                     u" 项起被忽略：");
         list.dropped.push_back(std::string(item));
       }
       return;
@@ -222,9 +223,9 @@ class Linter : public ReadRecorder {
       if (list.finding) findings[*list.finding].message += joined();
     } else if (list.ended && (!list.endItem.empty() || !list.dropped.empty())) {
       std::u16string suggestion;
-      std::u16string message = list.endItem.empty()
-                                   ? u"列表在第 " + DecimalText(list.endIndex + 1) + u" 项（空）处结束"
-                                   : u"列表在" + Quote(list.endItem) + u"处结束（不是植物名）" + CommaHint(list.endItem);
+      std::u16string message =
+          list.endItem.empty() ? u"列表在第 " + DecimalText(list.endIndex + 1) + u" 项（空）处结束"
+                               : u"列表在" + Quote(list.endItem) + u"处结束（不是植物名）" + CommaHint(list.endItem);
       if (!list.dropped.empty()) message += u"，之后的 " + joined() + u" 被丢弃";
       if (!list.endItem.empty()) message += TableHint(*list.rule->names, list.endItem, suggestion);
       LintFinding& f = AtPlace(list.place, LintTarget::kValueItem, std::move(message));
@@ -323,15 +324,17 @@ class Linter : public ReadRecorder {
       }
       if (at.valueCut)
         Add(at.line, LintTarget::kValue,
-            Quote(at.key) + u"的值超过 " + DecimalText(static_cast<int64_t>(kMaxValueBytes)) + u" 字节，后面的部分被截掉");
+            Quote(at.key) + u"的值超过 " + DecimalText(static_cast<int64_t>(kMaxValueBytes)) +
+                u" 字节，后面的部分被截掉");
     };
 
     file.ForEachEntry(onSection, onEntry);
 
     if (firstPastCount)
       Add(*firstPastCount, LintTarget::kLine,
-          u"第 " + DecimalText(firstWavePast) + (lastPastCount > firstWavePast ? u" 波到第 " + DecimalText(lastPastCount) : u"") +
-              u" 波在关卡总波数（" + DecimalText(waveCount) + u"）之外，这些僵尸不会被读取");
+          u"第 " + DecimalText(firstWavePast) +
+              (lastPastCount > firstWavePast ? u" 波到第 " + DecimalText(lastPastCount) : u"") + u" 波在关卡总波数（" +
+              DecimalText(waveCount) + u"）之外，这些僵尸不会被读取");
     // The keys no entry answered: on their section's header, else the file.
     for (const auto& [place, ids] : placed) {
       const auto line = sectionLines.find(place.section);
@@ -389,15 +392,16 @@ class Linter : public ReadRecorder {
     // A key of another section: read there, never here.
     for (const SectionRule& other : SectionRules()) {
       if (other.name == section.name || !FindKeyAt(other.name, at.key)) continue;
-      Add(at.line, LintTarget::kKey, u"键" + Quote(at.key) + u"属于 [" + W(other.name) + u"]，写在 [" + W(section.name) +
-                                         u"] 里不会被读取");
+      Add(at.line, LintTarget::kKey,
+          u"键" + Quote(at.key) + u"属于 [" + W(other.name) + u"]，写在 [" + W(section.name) + u"] 里不会被读取");
       return;
     }
     std::u16string hint = NameHint(at.key, keys, suggestion);
     const bool waveSection = RuleOfKind(KeyKind::kWaveZombieType).section == section.name;
     if (hint.empty() && waveSection)
       hint = u"（僵尸的键写作" + Quote(WaveZombieKey(1, 1) + std::string(RuleOfKind(KeyKind::kWaveZombieType).key)) +
-             u"和" + Quote(WaveZombieKey(1, 1) + std::string(RuleOfKind(KeyKind::kWaveZombieRow).key)) + u"，数字前不带 0）";
+             u"和" + Quote(WaveZombieKey(1, 1) + std::string(RuleOfKind(KeyKind::kWaveZombieRow).key)) +
+             u"，数字前不带 0）";
     Add(at.line, LintTarget::kKey, u"未知的键" + Quote(at.key) + u"，不会被读取" + hint).suggestion = suggestion;
   }
 
@@ -410,7 +414,8 @@ class Linter : public ReadRecorder {
   }
 
   const DescriptionFile& file;
-  std::map<std::pair<const NameTable*, std::string>, std::pair<std::u16string, std::u16string>> hints;  // hint, suggestion
+  std::map<std::pair<const NameTable*, std::string>, std::pair<std::u16string, std::u16string>>
+      hints;  // hint, suggestion
   std::vector<LintFinding> findings;
   std::map<Place, std::vector<size_t>> placed;  // findings of reads, by the key they read
   ListNote list;

@@ -14,9 +14,9 @@ enum class LintTarget { kFile, kLine, kSectionName, kKey, kValue, kValueItem };
 struct LintFinding {
   uint32_t line;  // 1-based; 0 for the file as a whole
   LintTarget target = LintTarget::kLine;
-  int32_t item = -1;           // kValueItem: 0-based index of the comma-separated item
-  std::u16string message;      // exactly what `lvbtool lint` prints after the location
-  std::u16string suggestion;   // nearest known name for an unknown name, else empty
+  int32_t item = -1;          // kValueItem: 0-based index of the comma-separated item
+  std::u16string message;     // exactly what `lvbtool lint` prints after the location
+  std::u16string suggestion;  // nearest known name for an unknown name, else empty
 };
 
 // Findings in the order of the file's lines, those of the file as a whole

@@ -16,7 +16,8 @@
 namespace {
 
 // The three texts and a scene; lines 1 to 7.
-const std::u16string kTexts = u"[文件信息]\n关卡名=a\n作者名=b\n关卡简介=c\n[基础信息]\n关卡背景=枫威湖\n关卡难度=Easy\n";
+const std::u16string kTexts =
+    u"[文件信息]\n关卡名=a\n作者名=b\n关卡简介=c\n[基础信息]\n关卡背景=枫威湖\n关卡难度=Easy\n";
 // One wave of one zombie; lines 8 to 11 after kTexts.
 const std::u16string kOneWave = u"[波数信息]\n关卡总波数=1\n第1波僵尸1类型=普通僵尸\n第1波僵尸1行数=2\n";
 const std::u16string kValid = kTexts + kOneWave;
@@ -32,12 +33,18 @@ LintCase Case(const char* name, std::u16string_view text) { return {name, Gbk(te
 
 const char* TargetName(LintTarget target) {
   switch (target) {
-    case LintTarget::kFile: return "file";
-    case LintTarget::kLine: return "line";
-    case LintTarget::kSectionName: return "section";
-    case LintTarget::kKey: return "key";
-    case LintTarget::kValue: return "value";
-    case LintTarget::kValueItem: return "item";
+    case LintTarget::kFile:
+      return "file";
+    case LintTarget::kLine:
+      return "line";
+    case LintTarget::kSectionName:
+      return "section";
+    case LintTarget::kKey:
+      return "key";
+    case LintTarget::kValue:
+      return "value";
+    case LintTarget::kValueItem:
+      return "item";
   }
   return "?";
 }
@@ -84,8 +91,8 @@ TEST_P(LintGoldenTest, TheFaultCompileStopsAtIsAFindingWithItsMessageAndLine) {
   const auto findings = LintDescription(file);
   if (!failure) return;
   const std::u16string text = FailureText(*failure);
-  const auto it = std::find_if(findings.begin(), findings.end(),
-                               [&](const LintFinding& f) { return f.message.starts_with(text); });
+  const auto it =
+      std::find_if(findings.begin(), findings.end(), [&](const LintFinding& f) { return f.message.starts_with(text); });
   ASSERT_NE(it, findings.end()) << EncodeUtf8(text);
   EXPECT_EQ(it->line, file.LineOf(failure->section, failure->key).value_or(0));
 }
@@ -110,38 +117,48 @@ INSTANTIATE_TEST_SUITE_P(
         Case("clean", kValid + u"[卡片信息]\n卡槽数量=6\n不启用选卡=否\n卡槽卡片=荷叶,,向日葵\n禁用卡片=樱桃炸弹\n"),
         // Each fault a compile stops at, with the hint for a name.
         Case("no_file_information", u"[基础信息]\n关卡背景=枫威湖\n关卡难度=Easy\n" + kOneWave),
-        Case("empty_author", u"[文件信息]\n关卡名=a\n作者名=\n关卡简介=c\n[基础信息]\n关卡背景=枫威湖\n关卡难度=Easy\n" + kOneWave),
-        Case("no_description_key", u"[文件信息]\n关卡名=a\n作者名=b\n[基础信息]\n关卡背景=枫威湖\n关卡难度=Easy\n" + kOneWave),
+        Case("empty_author",
+             u"[文件信息]\n关卡名=a\n作者名=\n关卡简介=c\n[基础信息]\n关卡背景=枫威湖\n关卡难度=Easy\n" + kOneWave),
+        Case("no_description_key",
+             u"[文件信息]\n关卡名=a\n作者名=b\n[基础信息]\n关卡背景=枫威湖\n关卡难度=Easy\n" + kOneWave),
         Case("no_basic_information", u"[文件信息]\n关卡名=a\n作者名=b\n关卡简介=c\n" + kOneWave),
-        Case("unknown_scene", u"[文件信息]\n关卡名=a\n作者名=b\n关卡简介=c\n[基础信息]\n关卡背景=枫威糊\n关卡难度=Easy\n" + kOneWave),
-        Case("unknown_difficulty", u"[文件信息]\n关卡名=a\n作者名=b\n关卡简介=c\n[基础信息]\n关卡背景=枫威湖\n关卡难度=easy\n" + kOneWave),
+        Case("unknown_scene",
+             u"[文件信息]\n关卡名=a\n作者名=b\n关卡简介=c\n[基础信息]\n关卡背景=枫威糊\n关卡难度=Easy\n" + kOneWave),
+        Case("unknown_difficulty",
+             u"[文件信息]\n关卡名=a\n作者名=b\n关卡简介=c\n[基础信息]\n关卡背景=枫威湖\n关卡难度=easy\n" + kOneWave),
         Case("too_many_waves", kTexts + u"[波数信息]\n关卡总波数=10000\n第1波僵尸1类型=普通僵尸\n"),
         Case("unknown_zombies", kTexts + u"[波数信息]\n关卡总波数=2\n第1波僵尸1类型=铁通僵尸\n第1波僵尸2类型=普通疆尸\n"
                                          u"第2波僵尸1类型=大僵尸\n"),
         Case("every_fault_at_once", u"[文件信息]\n关卡名=\n[基础信息]\n关卡背景=x\n[波数信息]\n关卡总波数=10000\n"),
         // Values a compile reads otherwise than they are written.
-        Case("integers", kTexts + u"开始阳光=15O\n卡槽加点=-5\n阳光加点=99999999999\n推车加点=0x10\n被动加点= +7\n" + kOneWave +
-                             u"[卡片信息]\n卡槽数量=四\n"),
-        Case("wave_count_not_a_number", kTexts + u"[波数信息]\n关卡总波数=四\n第1波僵尸1类型=普通僵尸\n第2波僵尸1类型=普通僵尸\n"
-                                                 u"第3波僵尸1类型=普通僵尸\n"),
+        Case("integers", kTexts + u"开始阳光=15O\n卡槽加点=-5\n阳光加点=99999999999\n推车加点=0x10\n被动加点= +7\n" +
+                             kOneWave + u"[卡片信息]\n卡槽数量=四\n"),
+        Case("wave_count_not_a_number",
+             kTexts + u"[波数信息]\n关卡总波数=四\n第1波僵尸1类型=普通僵尸\n第2波僵尸1类型=普通僵尸\n"
+                      u"第3波僵尸1类型=普通僵尸\n"),
         Case("no_wave_information", kTexts),
         Case("negative_row", kTexts + u"[波数信息]\n关卡总波数=1\n第1波僵尸1类型=普通僵尸\n第1波僵尸1行数=-2\n"
                                       u"第1波僵尸2类型=普通僵尸\n第1波僵尸2行数=2行\n"),
-        Case("text_cut", u"[文件信息]\n关卡名=a\n作者名=b\n关卡简介=" + Repeat(u"长", 10240) + u"\n[基础信息]\n关卡背景=枫威湖\n"
-                         u"关卡难度=Easy\n" + kOneWave),
+        Case("text_cut", u"[文件信息]\n关卡名=a\n作者名=b\n关卡简介=" + Repeat(u"长", 10240) +
+                             u"\n[基础信息]\n关卡背景=枫威湖\n"
+                             u"关卡难度=Easy\n" +
+                             kOneWave),
         Case("switch_words", kTexts + u"卡槽虚无=yes\n推车虚无=否\n所选路线=导向线\n" + kOneWave +
                                  u"[卡片信息]\n不启用选卡=不\n不预览僵尸=是\n"),
         Case("slot_list", kValid + u"[卡片信息]\n卡槽卡片=荷叶,向日,,荷叶,荷叶,荷叶,荷叶,荷叶,向日葵,坚果墙\n"),
         Case("mark_lists", kValid + u"[卡片信息]\n禁用卡片=荷叶,荷,车前草,向日葵\n强制携带卡片=向日葵，坚果墙\n"
-                               u"未拥有卡片=荷叶,,向日葵\n"),
-        Case("waves_not_read", kTexts + u"[波数信息]\n关卡总波数=2\n第1波僵尸1类型=普通僵尸\n第1波僵尸3类型=普通僵尸\n"
-                                        u"第1波僵尸4类型=普通僵尸\n第2波僵尸1行数=2\n第3波僵尸1类型=普通僵尸\n第3波僵尸1行数=1\n"
-                                        u"第4波僵尸1类型=普通僵尸\n"),
+                                    u"未拥有卡片=荷叶,,向日葵\n"),
+        Case("waves_not_read",
+             kTexts + u"[波数信息]\n关卡总波数=2\n第1波僵尸1类型=普通僵尸\n第1波僵尸3类型=普通僵尸\n"
+                      u"第1波僵尸4类型=普通僵尸\n第2波僵尸1行数=2\n第3波僵尸1类型=普通僵尸\n第3波僵尸1行数=1\n"
+                      u"第4波僵尸1类型=普通僵尸\n"),
         // What no read reaches at all.
-        Case("structure", u"x=1\n" + kValid + u"[基本信息]\n卡槽加点=1\n[基础信息]\n开始阳光=50\n[波数信息]\n关卡总波数=2\n"
-                          u"[卡片信息]\n卡槽数量=5\n卡槽数量=6\n卡槽熟练=7\n"),
-        Case("wave_key_with_a_leading_zero", kTexts + u"[波数信息]\n关卡总波数=1\n第1波僵尸1类型=普通僵尸\n第01波僵尸2类型=普通僵尸\n"
-                                              u"第1波僵尸2名字=普通僵尸\n"),
+        Case("structure", u"x=1\n" + kValid +
+                              u"[基本信息]\n卡槽加点=1\n[基础信息]\n开始阳光=50\n[波数信息]\n关卡总波数=2\n"
+                              u"[卡片信息]\n卡槽数量=5\n卡槽数量=6\n卡槽熟练=7\n"),
+        Case("wave_key_with_a_leading_zero",
+             kTexts + u"[波数信息]\n关卡总波数=1\n第1波僵尸1类型=普通僵尸\n第01波僵尸2类型=普通僵尸\n"
+                      u"第1波僵尸2名字=普通僵尸\n"),
         Case("unknown_key_hint", kTexts + u"关卡背影=枫威湖\n" + kOneWave),
         Case("key_in_another_section", kTexts + u"关卡总波数=1\n第1波僵尸1类型=普通僵尸\n[波数信息]\n关卡总波数=1\n"
                                                 u"第1波僵尸1类型=普通僵尸\n卡槽数量=6\n")),
@@ -166,8 +183,8 @@ TEST(NearestNamesTest, TheNearestNamesWithinAThirdOfTheirLength) {
   // 普通僵尸 is as near, but 铁桶僵尸 begins as the name does.
   EXPECT_EQ(NearestNames(u"铁通僵尸", names), (std::vector<std::u16string>{u"铁桶僵尸", u"普通僵尸"}));
   EXPECT_EQ(NearestNames(u"普通疆尸", names), std::vector<std::u16string>{u"普通僵尸"});
-  EXPECT_TRUE(NearestNames(u"大僵尸", names).empty());      // two edits of four
-  EXPECT_TRUE(NearestNames(u"普通僵尸", names).empty());    // itself is no hint
+  EXPECT_TRUE(NearestNames(u"大僵尸", names).empty());    // two edits of four
+  EXPECT_TRUE(NearestNames(u"普通僵尸", names).empty());  // itself is no hint
   EXPECT_EQ(NearestNames(u"x通僵尸", names).size(), 1u);
   EXPECT_EQ(EditDistance(u"枫威糊", u"枫威湖"), 1u);
   EXPECT_EQ(EditDistance(u"", u"abc"), 3u);

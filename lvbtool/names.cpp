@@ -46,7 +46,8 @@ const std::vector<NameKind>& NameKinds() {
     const NameTable* zombie = RuleOfKind(KeyKind::kWaveZombieType).names;
     const NameTable* plant = RuleOfKind(KeyKind::kSlotList).names;
     static const std::u16string titles[] = {
-        Title(KindOfNames(*scene), *scene), Title(std::u16string(KindOfNames(*difficulty)) + u"（区分大小写）", *difficulty),
+        Title(KindOfNames(*scene), *scene),
+        Title(std::u16string(KindOfNames(*difficulty)) + u"（区分大小写）", *difficulty),
         Title(KindOfNames(*zombie), *zombie), Title(KindOfNames(*plant), *plant)};
     return std::vector<NameKind>{{"scenes", titles[0], scene},
                                  {"difficulties", titles[1], difficulty},

@@ -8,8 +8,8 @@
 #include "lvbtool/commands.h"
 
 struct NameKind {
-  std::string_view word;       // as the command takes it: "zombies"
-  std::u16string_view title;   // the heading of its list
+  std::string_view word;      // as the command takes it: "zombies"
+  std::u16string_view title;  // the heading of its list
   const NameTable* table;
 };
 

@@ -70,7 +70,8 @@ TEST(NamesTest, EachKindListsExactlyItsTable) {
     // Every row of the table, each id's canonical name first.
     EXPECT_EQ(Sorted(listed), Sorted(TableRows(*kind.table))) << kind.word;
     for (const auto& [id, name] : listed) {
-      const auto first = std::find_if(listed.begin(), listed.end(), [wanted = id](const auto& r) { return r.first == wanted; });
+      const auto first =
+          std::find_if(listed.begin(), listed.end(), [wanted = id](const auto& r) { return r.first == wanted; });
       EXPECT_EQ(first->second, CanonicalName(*kind.table, id));
     }
     all.insert(all.end(), listed.begin(), listed.end());
@@ -88,7 +89,8 @@ std::string LevelWith(std::string_view kind, const std::string& name) {
   const std::string difficulty = kind == "difficulties" ? name : "Easy";
   const std::string zombie = kind == "zombies" ? name : Gbk(u"普通僵尸");
   std::string text = Gbk(u"[文件信息]\n关卡名=a\n作者名=b\n关卡简介=c\n[基础信息]\n关卡背景=") + scene +
-                     Gbk(u"\n关卡难度=") + difficulty + Gbk(u"\n[波数信息]\n关卡总波数=1\n第1波僵尸1类型=") + zombie + "\n";
+                     Gbk(u"\n关卡难度=") + difficulty + Gbk(u"\n[波数信息]\n关卡总波数=1\n第1波僵尸1类型=") + zombie +
+                     "\n";
   if (kind == "plants")
     text += Gbk(u"[卡片信息]\n卡槽卡片=") + name + Gbk(u"\n禁用卡片=") + name + Gbk(u"\n未拥有卡片=") + name +
             Gbk(u"\n强制携带卡片=") + name + "\n";

@@ -27,8 +27,9 @@ std::vector<SummaryLine> SummarizeLevel(const CompiledLevel& level) {
   if (records.waveList) {
     if (const auto waves = SplitWaves(*records.waveList)) {
       const WaveTotals totals = CountWaves(*waves);
-      lines.push_back({u"波数", DecimalText(static_cast<int64_t>(totals.waves)) + u" 波，" + DecimalText(totals.zombies) +
-                                   u" 只僵尸，" + DecimalText(static_cast<int64_t>(totals.flagWaves)) + u" 个旗帜波"});
+      lines.push_back({u"波数", DecimalText(static_cast<int64_t>(totals.waves)) + u" 波，" +
+                                    DecimalText(totals.zombies) + u" 只僵尸，" +
+                                    DecimalText(static_cast<int64_t>(totals.flagWaves)) + u" 个旗帜波"});
     }
   }
   if (records.basicInfo) lines.push_back({u"开始阳光", DecimalText(records.basicInfo->startingSun)});

@@ -39,17 +39,28 @@ int FileFault(ToolIo& io, std::string_view path, std::optional<uint32_t> line, s
 
 std::u16string ReadFailureText(ReadFailure failure) {
   switch (failure) {
-    case ReadFailure::kEmptyPath: return u"路径为空";
-    case ReadFailure::kNotFound: return u"找不到这个文件";
-    case ReadFailure::kNotAFolder: return u"路径中有一级不是文件夹";
-    case ReadFailure::kIsFolder: return u"这是一个文件夹，不是文件";
-    case ReadFailure::kNotRegular: return u"这是设备或管道，不是普通文件";
-    case ReadFailure::kNoPermission: return u"没有读取权限";
-    case ReadFailure::kInUse: return u"文件正被另一个程序占用";
-    case ReadFailure::kForbiddenName: return u"文件名中有系统不允许的字符";
-    case ReadFailure::kNameTooLong: return u"路径过长";
-    case ReadFailure::kTooLarge: return u"文件过大（4 GiB 或以上）";
-    case ReadFailure::kOther: break;
+    case ReadFailure::kEmptyPath:
+      return u"路径为空";
+    case ReadFailure::kNotFound:
+      return u"找不到这个文件";
+    case ReadFailure::kNotAFolder:
+      return u"路径中有一级不是文件夹";
+    case ReadFailure::kIsFolder:
+      return u"这是一个文件夹，不是文件";
+    case ReadFailure::kNotRegular:
+      return u"这是设备或管道，不是普通文件";
+    case ReadFailure::kNoPermission:
+      return u"没有读取权限";
+    case ReadFailure::kInUse:
+      return u"文件正被另一个程序占用";
+    case ReadFailure::kForbiddenName:
+      return u"文件名中有系统不允许的字符";
+    case ReadFailure::kNameTooLong:
+      return u"路径过长";
+    case ReadFailure::kTooLarge:
+      return u"文件过大（4 GiB 或以上）";
+    case ReadFailure::kOther:
+      break;
   }
   return u"读取时出错（设备或系统故障）";
 }

@@ -12,11 +12,11 @@
 
 // The world a command runs in; tests fill it, main() takes it from the system.
 struct ToolIo {
-  bool gbkTerminal = false;                     // text for people goes out as GBK, else UTF-8
-  std::optional<std::string> sourceDateEpoch;   // the SOURCE_DATE_EPOCH variable, if set
+  bool gbkTerminal = false;                    // text for people goes out as GBK, else UTF-8
+  std::optional<std::string> sourceDateEpoch;  // the SOURCE_DATE_EPOCH variable, if set
   Clock clock = SystemClock;
-  std::function<ReadResult()> standardInput;    // all of it
-  std::string out, err;                         // what goes to standard output and error
+  std::function<ReadResult()> standardInput;  // all of it
+  std::string out, err;                       // what goes to standard output and error
   // Hands io.out over as far as it goes (main: to standard output), so that a
   // long output need not stand whole in memory; unset, it all waits in io.out.
   std::function<void()> flushOut;

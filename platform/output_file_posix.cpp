@@ -14,19 +14,30 @@ namespace {
 
 std::string Reason(int error) {
   switch (error) {
-    case ENOENT: return std::string(reasons::kNoFolder);
-    case EISDIR: return std::string(reasons::kIsFolder);
+    case ENOENT:
+      return std::string(reasons::kNoFolder);
+    case EISDIR:
+      return std::string(reasons::kIsFolder);
     case EACCES:
-    case EPERM: return std::string(reasons::kNoPermission);
+    case EPERM:
+      return std::string(reasons::kNoPermission);
     case ENOSPC:
-    case EDQUOT: return std::string(reasons::kDiskFull);
-    case EFBIG: return std::string(reasons::kTooLarge);
-    case ENOTDIR: return std::string(reasons::kNotAFolder);
-    case EROFS: return std::string(reasons::kReadOnly);
-    case ENAMETOOLONG: return std::string(reasons::kNameTooLong);
-    case EEXIST: return std::string(reasons::kExists);
-    case ELOOP: return std::string(reasons::kLinkLoop);
-    default: return std::string(reasons::kOther) + " (" + std::strerror(error) + ")";
+    case EDQUOT:
+      return std::string(reasons::kDiskFull);
+    case EFBIG:
+      return std::string(reasons::kTooLarge);
+    case ENOTDIR:
+      return std::string(reasons::kNotAFolder);
+    case EROFS:
+      return std::string(reasons::kReadOnly);
+    case ENAMETOOLONG:
+      return std::string(reasons::kNameTooLong);
+    case EEXIST:
+      return std::string(reasons::kExists);
+    case ELOOP:
+      return std::string(reasons::kLinkLoop);
+    default:
+      return std::string(reasons::kOther) + " (" + std::strerror(error) + ")";
   }
 }
 
@@ -184,14 +195,17 @@ int OpenUnnamed(int folder) {
 #endif
 }
 
-bool UnnamedUnsupported(int error) { return error == EOPNOTSUPP || error == EISDIR || error == EINVAL || error == ENOENT; }
+bool UnnamedUnsupported(int error) {
+  return error == EOPNOTSUPP || error == EISDIR || error == EINVAL || error == ENOENT;
+}
 
 int Publish(TemporaryGuard& temporary, int folder, int fd, bool unnamed, const std::string& name, IfExists ifExists) {
   const std::string self = "/proc/self/fd/" + std::to_string(fd);
   if (unnamed && ifExists == IfExists::kKeep)
     return linkat(AT_FDCWD, self.c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
   if (unnamed) {
-    if (const int error = temporary.Name([&](const char* t) { return linkat(AT_FDCWD, self.c_str(), folder, t, AT_SYMLINK_FOLLOW); }))
+    if (const int error =
+            temporary.Name([&](const char* t) { return linkat(AT_FDCWD, self.c_str(), folder, t, AT_SYMLINK_FOLLOW); }))
       return error;
   }
   if (ifExists == IfExists::kKeep) {
@@ -212,7 +226,8 @@ int Publish(TemporaryGuard& temporary, int folder, int fd, bool unnamed, const s
 
 }  // namespace
 
-std::optional<std::string> WriteWholeFile(const std::string& path, const uint8_t* data, size_t size, IfExists ifExists) {
+std::optional<std::string> WriteWholeFile(const std::string& path, const uint8_t* data, size_t size,
+                                          IfExists ifExists) {
   if (path.empty()) return std::string(reasons::kEmptyPath);
   // A lowered file-size limit must fail the write, not kill the tool.
   signal(SIGXFSZ, SIG_IGN);
@@ -245,7 +260,7 @@ std::optional<std::string> WriteWholeFile(const std::string& path, const uint8_t
     int fd = OpenUnnamed(folder);
     const bool unnamed = fd >= 0;
     if (!unnamed && UnnamedUnsupported(errno)) {
-      error = temporary.Name([&](const char* t) { 
+      error = temporary.Name([&](const char* t) {
         fd = openat(folder, t, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         return fd >= 0 ? 0 : -1;
       });

@@ -89,15 +89,17 @@ TEST(OutputFileTest, KeepingAnExistingFileLeavesItAsItWas) {
 TEST(OutputFileTest, AReadOnlyFileIsKept) {
   const std::string folder = MakeTempFolder();
   WriteBytes(folder + "/out.lvb", "old");
-  std::filesystem::permissions(folder + "/out.lvb", std::filesystem::perms::owner_write | std::filesystem::perms::group_write |
-                                                        std::filesystem::perms::others_write,
-                               std::filesystem::perm_options::remove);
+  std::filesystem::permissions(
+      folder + "/out.lvb",
+      std::filesystem::perms::owner_write | std::filesystem::perms::group_write | std::filesystem::perms::others_write,
+      std::filesystem::perm_options::remove);
   const auto failure = WriteWholeFile(folder + "/out.lvb", kBytes, 3);
   ASSERT_TRUE(failure);
   EXPECT_EQ(*failure, reasons::kNoPermission);
   EXPECT_EQ(ReadBytes(folder + "/out.lvb").size(), 3u);
   EXPECT_EQ(ReadBytes(folder + "/out.lvb")[0], 'o');
-  std::filesystem::permissions(folder + "/out.lvb", std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+  std::filesystem::permissions(folder + "/out.lvb", std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::add);
 }
 
 TEST(OutputFileTest, ADeviceIsWrittenDirectly) { EXPECT_FALSE(WriteWholeFile("NUL", kBytes, 3)); }

@@ -13,22 +13,33 @@ std::string Reason(DWORD error) {
   switch (error) {
     case ERROR_PATH_NOT_FOUND:
     case ERROR_FILE_NOT_FOUND:
-    case ERROR_INVALID_DRIVE: return std::string(reasons::kNoFolder);
+    case ERROR_INVALID_DRIVE:
+      return std::string(reasons::kNoFolder);
     case ERROR_ACCESS_DENIED:
     case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION: return std::string(reasons::kNoPermission);
+    case ERROR_LOCK_VIOLATION:
+      return std::string(reasons::kNoPermission);
     case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL: return std::string(reasons::kDiskFull);
-    case ERROR_FILE_TOO_LARGE: return std::string(reasons::kTooLarge);
-    case ERROR_DIRECTORY: return std::string(reasons::kNotAFolder);
-    case ERROR_WRITE_PROTECT: return std::string(reasons::kReadOnly);
-    case ERROR_FILENAME_EXCED_RANGE: return std::string(reasons::kNameTooLong);
+    case ERROR_HANDLE_DISK_FULL:
+      return std::string(reasons::kDiskFull);
+    case ERROR_FILE_TOO_LARGE:
+      return std::string(reasons::kTooLarge);
+    case ERROR_DIRECTORY:
+      return std::string(reasons::kNotAFolder);
+    case ERROR_WRITE_PROTECT:
+      return std::string(reasons::kReadOnly);
+    case ERROR_FILENAME_EXCED_RANGE:
+      return std::string(reasons::kNameTooLong);
     case ERROR_FILE_EXISTS:
-    case ERROR_ALREADY_EXISTS: return std::string(reasons::kExists);
-    case ERROR_CANT_RESOLVE_FILENAME: return std::string(reasons::kLinkLoop);
+    case ERROR_ALREADY_EXISTS:
+      return std::string(reasons::kExists);
+    case ERROR_CANT_RESOLVE_FILENAME:
+      return std::string(reasons::kLinkLoop);
     case ERROR_INVALID_NAME:
-    case ERROR_BAD_PATHNAME: return std::string(reasons::kForbiddenName);
-    default: return std::string(reasons::kOther) + " (" + std::to_string(error) + ")";
+    case ERROR_BAD_PATHNAME:
+      return std::string(reasons::kForbiddenName);
+    default:
+      return std::string(reasons::kOther) + " (" + std::to_string(error) + ")";
   }
 }
 
@@ -65,7 +76,8 @@ BOOL WINAPI RemoveTemporary(DWORD) {
 
 }  // namespace
 
-std::optional<std::string> WriteWholeFile(const std::string& path, const uint8_t* data, size_t size, IfExists ifExists) {
+std::optional<std::string> WriteWholeFile(const std::string& path, const uint8_t* data, size_t size,
+                                          IfExists ifExists) {
   if (path.empty()) return std::string(reasons::kEmptyPath);
   const std::wstring target = WidePath(path);
   const DWORD attributes = GetFileAttributesW(target.c_str());

@@ -28,16 +28,16 @@ class FileBytes {
 // Why a file could not be read.
 enum class ReadFailure {
   kEmptyPath,
-  kNotFound,       // no such file, or a folder on the way is missing
-  kNotAFolder,     // a part of the path before the last is a file
+  kNotFound,    // no such file, or a folder on the way is missing
+  kNotAFolder,  // a part of the path before the last is a file
   kIsFolder,
-  kNotRegular,     // a device or pipe (on Windows also CON, NUL, ...)
+  kNotRegular,  // a device or pipe (on Windows also CON, NUL, ...)
   kNoPermission,
   kInUse,          // another program holds it locked
   kForbiddenName,  // the system refuses the name itself (Windows: <>:"|?* and the like)
   kNameTooLong,
-  kTooLarge,       // 4 GiB or more
-  kOther,          // the device failed while reading, or a cause none of the above names
+  kTooLarge,  // 4 GiB or more
+  kOther,     // the device failed while reading, or a cause none of the above names
 };
 
 using ReadResult = std::variant<FileBytes, ReadFailure>;

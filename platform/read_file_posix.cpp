@@ -27,16 +27,24 @@ void PrepareForReading(char* data, size_t size) {
 
 ReadFailure FailureOf(int error) {
   switch (error) {
-    case ENOENT: return ReadFailure::kNotFound;
-    case ENOTDIR: return ReadFailure::kNotAFolder;
-    case EISDIR: return ReadFailure::kIsFolder;
+    case ENOENT:
+      return ReadFailure::kNotFound;
+    case ENOTDIR:
+      return ReadFailure::kNotAFolder;
+    case EISDIR:
+      return ReadFailure::kIsFolder;
     case EACCES:
-    case EPERM: return ReadFailure::kNoPermission;
-    case ENAMETOOLONG: return ReadFailure::kNameTooLong;
+    case EPERM:
+      return ReadFailure::kNoPermission;
+    case ENAMETOOLONG:
+      return ReadFailure::kNameTooLong;
     case EFBIG:
-    case EOVERFLOW: return ReadFailure::kTooLarge;
-    case ETXTBSY: return ReadFailure::kInUse;
-    default: return ReadFailure::kOther;
+    case EOVERFLOW:
+      return ReadFailure::kTooLarge;
+    case ETXTBSY:
+      return ReadFailure::kInUse;
+    default:
+      return ReadFailure::kOther;
   }
 }
 
@@ -49,11 +57,15 @@ ReadResult ReadRegularFile(const std::string& path) {
   if (fd < 0) return FailureOf(errno);
   struct stat info {};
   std::optional<ReadFailure> refused;
-  if (fstat(fd, &info) != 0) refused = FailureOf(errno);
-  else if (S_ISDIR(info.st_mode)) refused = ReadFailure::kIsFolder;
-  else if (!S_ISREG(info.st_mode)) refused = ReadFailure::kNotRegular;
+  if (fstat(fd, &info) != 0)
+    refused = FailureOf(errno);
+  else if (S_ISDIR(info.st_mode))
+    refused = ReadFailure::kIsFolder;
+  else if (!S_ISREG(info.st_mode))
+    refused = ReadFailure::kNotRegular;
   // Offsets into a description are 32-bit; no description is 4 GiB long.
-  else if (static_cast<uint64_t>(info.st_size) >= UINT32_MAX) refused = ReadFailure::kTooLarge;
+  else if (static_cast<uint64_t>(info.st_size) >= UINT32_MAX)
+    refused = ReadFailure::kTooLarge;
   if (refused) {
     close(fd);
     return *refused;

@@ -12,15 +12,22 @@ ReadFailure FailureOf(DWORD error) {
     case ERROR_INVALID_DRIVE:
     case ERROR_BAD_NETPATH:
     case ERROR_BAD_NET_NAME:
-    case ERROR_NOT_READY: return ReadFailure::kNotFound;
-    case ERROR_DIRECTORY: return ReadFailure::kNotAFolder;
-    case ERROR_ACCESS_DENIED: return ReadFailure::kNoPermission;
+    case ERROR_NOT_READY:
+      return ReadFailure::kNotFound;
+    case ERROR_DIRECTORY:
+      return ReadFailure::kNotAFolder;
+    case ERROR_ACCESS_DENIED:
+      return ReadFailure::kNoPermission;
     case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION: return ReadFailure::kInUse;
+    case ERROR_LOCK_VIOLATION:
+      return ReadFailure::kInUse;
     case ERROR_INVALID_NAME:
-    case ERROR_BAD_PATHNAME: return ReadFailure::kForbiddenName;
-    case ERROR_FILENAME_EXCED_RANGE: return ReadFailure::kNameTooLong;
-    default: return ReadFailure::kOther;
+    case ERROR_BAD_PATHNAME:
+      return ReadFailure::kForbiddenName;
+    case ERROR_FILENAME_EXCED_RANGE:
+      return ReadFailure::kNameTooLong;
+    default:
+      return ReadFailure::kOther;
   }
 }
 
@@ -40,10 +47,13 @@ ReadResult ReadRegularFile(const std::string& path) {
   }
   LARGE_INTEGER size{};
   std::optional<ReadFailure> refused;
-  if (GetFileType(file) != FILE_TYPE_DISK) refused = ReadFailure::kNotRegular;
-  else if (!GetFileSizeEx(file, &size)) refused = FailureOf(GetLastError());
+  if (GetFileType(file) != FILE_TYPE_DISK)
+    refused = ReadFailure::kNotRegular;
+  else if (!GetFileSizeEx(file, &size))
+    refused = FailureOf(GetLastError());
   // Offsets into a description are 32-bit; no description is 4 GiB long.
-  else if (size.QuadPart >= 0xFFFFFFFFll) refused = ReadFailure::kTooLarge;
+  else if (size.QuadPart >= 0xFFFFFFFFll)
+    refused = ReadFailure::kTooLarge;
   if (refused) {
     CloseHandle(file);
     return *refused;

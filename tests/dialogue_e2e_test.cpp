@@ -16,7 +16,9 @@ namespace {
 enum class Build { kLinux, kWindows, kNode };
 
 std::string BuildName(const testing::TestParamInfo<Build>& build) {
-  return build.param == Build::kLinux ? "Linux" : build.param == Build::kWindows ? "WindowsUnderWine" : "WebAssemblyUnderNode";
+  return build.param == Build::kLinux     ? "Linux"
+         : build.param == Build::kWindows ? "WindowsUnderWine"
+                                          : "WebAssemblyUnderNode";
 }
 
 class DialogueTest : public testing::TestWithParam<Build> {
@@ -34,8 +36,9 @@ class DialogueTest : public testing::TestWithParam<Build> {
   std::vector<std::string> Command() const {
     return Windows() ? std::vector<std::string>{"env", "LC_ALL=zh_CN.UTF-8", "WINEDEBUG=-all", DIY2LVB_WINE,
                                                 DIY2LVB_WINDOWS_EXE}
-         : GetParam() == Build::kNode ? std::vector<std::string>{"env", "LC_ALL=C.UTF-8", DIY2LVB_NODE, DIY2LVB_NODE_JS}
-                                      : std::vector<std::string>{"env", "LC_ALL=C.UTF-8", DIY2LVB_EXE};
+           : GetParam() == Build::kNode
+               ? std::vector<std::string>{"env", "LC_ALL=C.UTF-8", DIY2LVB_NODE, DIY2LVB_NODE_JS}
+               : std::vector<std::string>{"env", "LC_ALL=C.UTF-8", DIY2LVB_EXE};
   }
   // A path as the author types it, with the build's separator.
   std::string Path(std::string path) const {
@@ -75,11 +78,13 @@ TEST_P(DialogueTest, AQuotedPathAtEitherPromptIsOnePathWithItsSpaces) {
   const ProcessResult r =
       RunProcess(Command(), Path("my levels/demo.ini") + end + Path("nodir/my levels/out.lvb") + end, folder);
   EXPECT_EQ(r.output, prompts + Shown(GetParam(), u"无法写入“") + Path("nodir/my") +
-                          Shown(GetParam(), u"”：文件夹不存在\n路径中有空格时，请把整个路径放在双引号中，或把文件拖进这个窗口。\n"
-                                            u"请按任意键继续. . .\n"));
+                          Shown(GetParam(),
+                                u"”：文件夹不存在\n路径中有空格时，请把整个路径放在双引号中，或把文件拖进这个窗口。\n"
+                                u"请按任意键继续. . .\n"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Builds, DialogueTest, testing::Values(Build::kLinux, Build::kWindows, Build::kNode), BuildName);
+INSTANTIATE_TEST_SUITE_P(Builds, DialogueTest, testing::Values(Build::kLinux, Build::kWindows, Build::kNode),
+                         BuildName);
 
 // After the run the shell reads one line: whatever the wait let through comes before MARK.
 class KeyWaitTest : public DialogueTest {

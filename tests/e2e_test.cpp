@@ -23,8 +23,7 @@ uint32_t Le32(const std::vector<uint8_t>& b, size_t at) {
 // Checks the time stamp lies within the run and the checksum fits it.
 // The tool's clock: time() may read a coarse clock that is a tick behind it.
 int64_t Now() {
-  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
-      .count();
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
 void ExpectStampedAndChecked(const std::vector<uint8_t>& file, int64_t before, int64_t after) {
@@ -124,8 +123,8 @@ TEST_P(EndToEndOutputFailureTest, NamesThePathAndTheReasonAndWaits) {
   std::filesystem::create_directory(folder + "/sub");
   const ProcessResult r = RunTool("demo.ini\n" + GetParam().outputPath + "\n", folder);
   EXPECT_EQ(r.exitCode, 0);
-  EXPECT_EQ(r.output, kPrompts + "无法写入“" + GetParam().outputPath + "”：" + GetParam().reason +
-                          "\n请按任意键继续. . .\n");
+  EXPECT_EQ(r.output,
+            kPrompts + "无法写入“" + GetParam().outputPath + "”：" + GetParam().reason + "\n请按任意键继续. . .\n");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 2);
 }
 

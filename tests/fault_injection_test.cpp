@@ -52,9 +52,9 @@ TEST_F(FaultInjectionTest, AFolderWithoutWritePermissionKeepsTheOldFile) {
   WriteBytes(locked + "/out.lvb", kOld);
   chmod((locked + "/out.lvb").c_str(), 0666);  // the file itself is writable; the folder is not
   chmod(locked.c_str(), 0555);
-  const ProcessResult r = RunProcess({"/usr/bin/setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups",
-                                      DIY2LVB_EXE},
-                                     "large.ini\nlocked/out.lvb\n", folder, {"LC_ALL=C.UTF-8"});
+  const ProcessResult r =
+      RunProcess({"/usr/bin/setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups", DIY2LVB_EXE},
+                 "large.ini\nlocked/out.lvb\n", folder, {"LC_ALL=C.UTF-8"});
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.output, kPrompts + "无法写入“locked/out.lvb”：没有写入权限\n请按任意键继续. . .\n");
   const auto kept = ReadBytes(locked + "/out.lvb");
@@ -70,9 +70,9 @@ TEST_F(FaultInjectionTest, AFileTheUserMayNotWriteIsKept) {
   chmod(folder.c_str(), 0777);
   WriteBytes(folder + "/out.lvb", kOld);
   chmod((folder + "/out.lvb").c_str(), 0444);
-  const ProcessResult r = RunProcess({"/usr/bin/setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups",
-                                      DIY2LVB_EXE},
-                                     "large.ini\nout.lvb\n", folder, {"LC_ALL=C.UTF-8"});
+  const ProcessResult r =
+      RunProcess({"/usr/bin/setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups", DIY2LVB_EXE},
+                 "large.ini\nout.lvb\n", folder, {"LC_ALL=C.UTF-8"});
   EXPECT_EQ(r.output, kPrompts + "无法写入“out.lvb”：没有写入权限\n请按任意键继续. . .\n");
   const auto kept = ReadBytes(folder + "/out.lvb");
   EXPECT_EQ(std::string(kept.begin(), kept.end()), kOld);
@@ -95,8 +95,14 @@ TEST_F(FaultInjectionTest, ASignalDuringTheWriteLeavesNoTemporaryFile) {
     for (const bool withoutProc : {false, true}) {
       if (withoutProc && (!procCanBeHidden || std::string(signal) == "KILL")) continue;
       WriteBytes(folder + "/out.lvb", kOld);
-      std::vector<std::string> argv = {"/usr/bin/strace", "-f", "-o", "/dev/null", "-e", "trace=fsync",
-                                       "-e", std::string("inject=fsync:signal=") + signal};
+      std::vector<std::string> argv = {"/usr/bin/strace",
+                                       "-f",
+                                       "-o",
+                                       "/dev/null",
+                                       "-e",
+                                       "trace=fsync",
+                                       "-e",
+                                       std::string("inject=fsync:signal=") + signal};
       if (withoutProc) {
         for (const char* a : {"/usr/bin/unshare", "-m", "/bin/sh", "-c", "mount -t tmpfs none /proc && exec \"$0\""})
           argv.push_back(a);

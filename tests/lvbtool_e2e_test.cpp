@@ -32,8 +32,9 @@ class LvbtoolProcessTest : public testing::TestWithParam<Build> {
   ProcessResult Run(const std::vector<std::string>& args, const std::string& input = "",
                     std::vector<std::string> env = {}, std::vector<std::string> argv = {}) {
     const std::vector<std::string> program = Windows() ? std::vector<std::string>{DIY2LVB_WINE, LVBTOOL_WINDOWS_EXE}
-                                             : GetParam() == Build::kNode ? std::vector<std::string>{DIY2LVB_NODE, LVBTOOL_NODE_JS}
-                                                                          : std::vector<std::string>{LVBTOOL_EXE};
+                                             : GetParam() == Build::kNode
+                                                 ? std::vector<std::string>{DIY2LVB_NODE, LVBTOOL_NODE_JS}
+                                                 : std::vector<std::string>{LVBTOOL_EXE};
     argv.insert(argv.end(), program.begin(), program.end());
     argv.insert(argv.end(), args.begin(), args.end());
     env.push_back(Windows() ? "LC_ALL=zh_CN.UTF-8" : "LC_ALL=C.UTF-8");
@@ -182,15 +183,21 @@ TEST_P(LvbtoolProcessTest, ReadFailuresAndMixedUpFilesSayWhy) {
       {{"lint", "missing.ini"}, "missing.ini: 无法读取：找不到这个文件\n"},
       {{"compile", "nofolder/x.ini"}, "nofolder/x.ini: 无法读取：找不到这个文件\n"},
       {{"dump", "folder"}, "folder: 无法读取：这是一个文件夹，不是文件\n"},
-      {{"lint", "demo.ini/x.ini"}, "demo.ini/x.ini: 无法读取：路径中有一级不是文件夹\n",
+      {{"lint", "demo.ini/x.ini"},
+       "demo.ini/x.ini: 无法读取：路径中有一级不是文件夹\n",
        "demo.ini/x.ini: 无法读取：找不到这个文件\n"},
       {{"lint", ""}, ": 无法读取：路径为空\n"},
-      {{"lint", Windows() ? "NUL" : "/dev/null"}, "/dev/null: 无法读取：这是设备或管道，不是普通文件\n",
+      {{"lint", Windows() ? "NUL" : "/dev/null"},
+       "/dev/null: 无法读取：这是设备或管道，不是普通文件\n",
        "NUL: 无法读取：这是设备或管道，不是普通文件\n"},
-      {{"lint", "demo.lvb"}, "demo.lvb: 这是编译后的关卡文件，不是描述文件；查看它用 lvbtool dump，转回描述文件用 lvbtool decompile\n"},
-      {{"compile", "demo.lvb", "-o", "x.lvb"}, "demo.lvb: 这是编译后的关卡文件，不是描述文件；查看它用 lvbtool dump，转回描述文件用 lvbtool decompile\n"},
-      {{"dump", "demo.ini"}, "demo.ini: 这是描述文件，不是编译后的关卡文件；编译它用 lvbtool compile，检查它用 lvbtool lint\n"},
-      {{"decompile", "demo.ini", "-o", "x.ini"}, "demo.ini: 这是描述文件，不是编译后的关卡文件；编译它用 lvbtool compile，检查它用 lvbtool lint\n"},
+      {{"lint", "demo.lvb"},
+       "demo.lvb: 这是编译后的关卡文件，不是描述文件；查看它用 lvbtool dump，转回描述文件用 lvbtool decompile\n"},
+      {{"compile", "demo.lvb", "-o", "x.lvb"},
+       "demo.lvb: 这是编译后的关卡文件，不是描述文件；查看它用 lvbtool dump，转回描述文件用 lvbtool decompile\n"},
+      {{"dump", "demo.ini"},
+       "demo.ini: 这是描述文件，不是编译后的关卡文件；编译它用 lvbtool compile，检查它用 lvbtool lint\n"},
+      {{"decompile", "demo.ini", "-o", "x.ini"},
+       "demo.ini: 这是描述文件，不是编译后的关卡文件；编译它用 lvbtool compile，检查它用 lvbtool lint\n"},
   };
   for (const Case& c : cases) {
     const ProcessResult r = Run(c.args);

@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <thread>
 
-ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string& input,
-                         const std::string& folder, const std::vector<std::string>& env) {
+ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string& input, const std::string& folder,
+                         const std::vector<std::string>& env) {
   int in[2], out[2], err[2];
   // Close-on-exec: a program that leaves a daemon behind (tmux) must not keep them open.
   if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) std::abort();

@@ -5,12 +5,12 @@
 #include <vector>
 
 struct ProcessResult {
-  int exitCode = -1;  // -1 if it did not exit normally
+  int exitCode = -1;   // -1 if it did not exit normally
   std::string output;  // standard output
   std::string error;   // standard error
 };
 
 // Runs `argv` (its program looked up on the PATH) in `folder` with `env` added to the environment, writes `input`
 // and closes standard input.
-ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string& input,
-                         const std::string& folder, const std::vector<std::string>& env = {});
+ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string& input, const std::string& folder,
+                         const std::vector<std::string>& env = {});

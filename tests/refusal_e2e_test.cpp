@@ -34,8 +34,10 @@ class RefusalTest : public testing::TestWithParam<Build> {
   void Fill() {
     folder = MakeTempFolder();
     const std::string examples = DIY2LVB_SOURCE_DIR "/examples/";
-    for (const char* name : {"demo.ini", "a.ini", "same.lvb"}) std::filesystem::copy_file(examples + "demo.ini", folder + "/" + name);
-    for (const char* name : {"demo.lvb", "x.lvb", "y.ini"}) std::filesystem::copy_file(examples + "demo.lvb", folder + "/" + name);
+    for (const char* name : {"demo.ini", "a.ini", "same.lvb"})
+      std::filesystem::copy_file(examples + "demo.ini", folder + "/" + name);
+    for (const char* name : {"demo.lvb", "x.lvb", "y.ini"})
+      std::filesystem::copy_file(examples + "demo.lvb", folder + "/" + name);
     std::filesystem::create_hard_link(folder + "/a.ini", folder + "/hard.ini");
     std::filesystem::create_symlink("a.ini", folder + "/link.ini");
   }
@@ -59,7 +61,8 @@ class RefusalTest : public testing::TestWithParam<Build> {
   std::vector<std::pair<std::string, std::vector<uint8_t>>> Contents() const {
     std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
     for (const auto& e : std::filesystem::directory_iterator(folder))
-      files.emplace_back(e.path().filename().string(), e.is_directory() ? std::vector<uint8_t>() : ReadBytes(e.path().string()));
+      files.emplace_back(e.path().filename().string(),
+                         e.is_directory() ? std::vector<uint8_t>() : ReadBytes(e.path().string()));
     std::sort(files.begin(), files.end());
     return files;
   }
@@ -93,7 +96,9 @@ TEST_P(RefusalTest, NothingAnAuthorHasIsWrittenOver) {
       {"both prompts, a hard link", {}, "a.ini\nhard.ini\n", dialogueSays},
       {"both prompts, a symbolic link", {}, "link.ini\na.ini\n", dialogueSays},
   };
-  if (Windows()) refusals.push_back({"compile onto itself in capitals", {"compile", "a.ini", "-o", "A.INI"}, "", u"A.INI: " + kSameFile});
+  if (Windows())
+    refusals.push_back(
+        {"compile onto itself in capitals", {"compile", "a.ini", "-o", "A.INI"}, "", u"A.INI: " + kSameFile});
   for (const Refusal& c : refusals) {
     Fill();
     std::filesystem::create_directory(folder + "/sub");

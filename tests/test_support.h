@@ -18,9 +18,7 @@ std::string Utf16(std::u16string_view text, bool littleEndian);
 std::vector<uint8_t> FromHex(std::string_view hex);
 std::string ToHex(const uint8_t* data, size_t size);
 inline std::string ToHex(const std::vector<uint8_t>& v) { return ToHex(v.data(), v.size()); }
-inline std::string ToHex(std::string_view s) {
-  return ToHex(reinterpret_cast<const uint8_t*>(s.data()), s.size());
-}
+inline std::string ToHex(std::string_view s) { return ToHex(reinterpret_cast<const uint8_t*>(s.data()), s.size()); }
 // A description written in readable text, stored as GBK.
 DescriptionFile GbkDescription(std::u16string_view text);
 
@@ -30,9 +28,7 @@ class ScriptedConsole final : public Console {
   explicit ScriptedConsole(std::string script) : input(std::move(script)) {}
   void Write(std::string_view gbk) override { output += gbk; }
   void WriteTyped(std::string_view bytes) override { output += bytes; }
-  int ReadByte() override {
-    return next < input.size() ? static_cast<unsigned char>(input[next++]) : -1;
-  }
+  int ReadByte() override { return next < input.size() ? static_cast<unsigned char>(input[next++]) : -1; }
   void WaitForKey() override {
     ++keyWaits;
     ReadByte();

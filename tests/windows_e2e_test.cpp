@@ -17,8 +17,7 @@ class WindowsBuildTest : public testing::Test {
   }
   // Output is redirected, so it comes as the GBK bytes themselves.
   ProcessResult RunWindows(const std::string& input) {
-    return RunProcess({DIY2LVB_WINE, DIY2LVB_WINDOWS_EXE}, input, folder,
-                      {"LC_ALL=zh_CN.UTF-8", "WINEDEBUG=-all"});
+    return RunProcess({DIY2LVB_WINE, DIY2LVB_WINDOWS_EXE}, input, folder, {"LC_ALL=zh_CN.UTF-8", "WINEDEBUG=-all"});
   }
   std::vector<uint8_t> CompileWithLinuxBuild(const std::string& description) {
     RunProcess({DIY2LVB_EXE}, description + "\nlinux.lvb\n", folder, {"LC_ALL=C.UTF-8"});
@@ -40,7 +39,8 @@ TEST_F(WindowsBuildTest, EveryExampleCompilesToTheLinuxBuildsBytes) {
     const ProcessResult r = RunWindows(std::string(name) + ".ini\r\nwindows.lvb\r\n");
     EXPECT_EQ(r.exitCode, 0) << name;
     EXPECT_EQ(r.output, kPrompts) << name;
-    EXPECT_TRUE(SameButStampAndChecksum(ReadBytes(folder + "/windows.lvb"), CompileWithLinuxBuild(std::string(name) + ".ini")))
+    EXPECT_TRUE(
+        SameButStampAndChecksum(ReadBytes(folder + "/windows.lvb"), CompileWithLinuxBuild(std::string(name) + ".ini")))
         << name;
   }
 }
@@ -49,7 +49,8 @@ TEST_F(WindowsBuildTest, AChinesePathReachesTheFileSystem) {
   // Wine maps Windows names to the Linux ones through the UTF-8 locale.
   const std::filesystem::path chineseFolder = std::filesystem::u8path(folder + "/关卡");
   std::filesystem::create_directory(chineseFolder);
-  std::filesystem::copy_file(DIY2LVB_SOURCE_DIR "/examples/demo.ini", chineseFolder / std::filesystem::u8path("第一关.ini"));
+  std::filesystem::copy_file(DIY2LVB_SOURCE_DIR "/examples/demo.ini",
+                             chineseFolder / std::filesystem::u8path("第一关.ini"));
   const ProcessResult r = RunWindows(Gbk(u"关卡\\第一关.ini\r\n关卡\\第一关.lvb\r\n"));
   EXPECT_EQ(r.output, kPrompts);
   const auto written = ReadBytes((chineseFolder / std::filesystem::u8path("第一关.lvb")).string());
@@ -83,7 +84,8 @@ TEST_F(WindowsBuildTest, AnExistingFileIsReplacedWhole) {
   std::filesystem::copy_file(DIY2LVB_SOURCE_DIR "/examples/demo.ini", folder + "/demo.ini");
   WriteBytes(folder + "/out.lvb", "an older level that is longer than nothing");
   EXPECT_EQ(RunWindows("demo.ini\r\nout.lvb\r\n").output, kPrompts);
-  EXPECT_TRUE(SameButStampAndChecksum(ReadBytes(folder + "/out.lvb"), ReadBytes(DIY2LVB_SOURCE_DIR "/examples/demo.lvb")));
+  EXPECT_TRUE(
+      SameButStampAndChecksum(ReadBytes(folder + "/out.lvb"), ReadBytes(DIY2LVB_SOURCE_DIR "/examples/demo.lvb")));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 2);
 }
 

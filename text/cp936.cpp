@@ -46,8 +46,8 @@ ByteClasses Classify(const unsigned char* p) {
     std::memcpy(&w, p + 8 * k, 8);
     if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
     const uint64_t low = w & kLow7;
-    const uint64_t ones7F = (low + kOnes) & kHigh;             // 0x7F, 0xFF
-    const uint64_t is80 = ~(low + kLow7) & w & kHigh;          // 0x80
+    const uint64_t ones7F = (low + kOnes) & kHigh;     // 0x7F, 0xFF
+    const uint64_t is80 = ~(low + kLow7) & w & kHigh;  // 0x80
     const uint64_t below40 = ~(w | w << 1) & kHigh;
     c.leads |= Gather(w & kHigh & ~(ones7F | is80)) << (8 * k);
     c.enders |= Gather(below40 | ones7F) << (8 * k);

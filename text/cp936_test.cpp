@@ -14,14 +14,15 @@ TEST(Cp936Test, DecodesOneAndTwoByteCharacters) {
   EXPECT_EQ(AnsiToWide("\xA1\xA1"), u"\u3000");
 }
 
-TEST(Cp936Test, StopsAtTheFirstZeroByte) {
-  EXPECT_EQ(AnsiToWide(std::string_view("ab\0cd", 5)), u"ab");
-}
+TEST(Cp936Test, StopsAtTheFirstZeroByte) { EXPECT_EQ(AnsiToWide(std::string_view("ab\0cd", 5)), u"ab"); }
 
 TEST(Cp936Test, LeadByteWithoutValidSecondByteIsAQuestionMark) {
-  EXPECT_EQ(AnsiToWide("\xB9"), u"?");             // cut at the end
-  EXPECT_EQ(AnsiToWide("\xB9\n"), u"?\n");         // the next byte is read on its own
-  EXPECT_EQ(AnsiToWide("\xB9\x7F" "A"), u"?\x7F" u"A");
+  EXPECT_EQ(AnsiToWide("\xB9"), u"?");      // cut at the end
+  EXPECT_EQ(AnsiToWide("\xB9\n"), u"?\n");  // the next byte is read on its own
+  EXPECT_EQ(AnsiToWide("\xB9\x7F"
+                       "A"),
+            u"?\x7F"
+            u"A");
   EXPECT_EQ(AnsiToWide("\xB9\xFF"), u"?\uF8F5");
 }
 

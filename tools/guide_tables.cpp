@@ -114,8 +114,7 @@ int main(int argc, char** argv) {
       inPart = false;
       out += part;
     } else if (text.starts_with(kBegin) && text.ends_with(kBeginEnd)) {
-      const std::string_view what =
-          text.substr(kBegin.size(), text.size() - kBegin.size() - kBeginEnd.size());
+      const std::string_view what = text.substr(kBegin.size(), text.size() - kBegin.size() - kBeginEnd.size());
       if (!Generate(what, part)) {
         std::cerr << argv[1] << ":" << lineNumber << ": no such generated part: " << what << "\n";
         return 1;

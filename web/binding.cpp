@@ -81,10 +81,14 @@ std::u16string DescriptionText(std::string_view bytes, DescriptionFile::Encoding
 
 const char* EncodingName(DescriptionFile::Encoding encoding) {
   switch (encoding) {
-    case DescriptionFile::Encoding::kGbk: return "GBK";
-    case DescriptionFile::Encoding::kUtf8: return "UTF-8";
-    case DescriptionFile::Encoding::kUtf16LE: return "UTF-16LE";
-    case DescriptionFile::Encoding::kUtf16BE: return "UTF-16BE";
+    case DescriptionFile::Encoding::kGbk:
+      return "GBK";
+    case DescriptionFile::Encoding::kUtf8:
+      return "UTF-8";
+    case DescriptionFile::Encoding::kUtf16LE:
+      return "UTF-16LE";
+    case DescriptionFile::Encoding::kUtf16BE:
+      return "UTF-16BE";
   }
   return "";
 }

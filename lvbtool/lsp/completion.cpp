@@ -71,8 +71,8 @@ void Names(Context& c, const KeyAt& key, size_t cursor) {
       if (canonical == row.name)
         c.Add(W(row.name), kKindEnumMember, kind + u"，" + id, W(row.name), replace, id);
       else
-        c.Add(W(row.name), kKindEnumMember, kind + u"，" + id + u"，“" + W(canonical) + u"”的别名", W(row.name), replace,
-              u"别名 → " + W(canonical));
+        c.Add(W(row.name), kKindEnumMember, kind + u"，" + id + u"，“" + W(canonical) + u"”的别名", W(row.name),
+              replace, u"别名 → " + W(canonical));
     }
   }
   for (std::string_view word : WordsFor(*key.rule)) c.Add(W(word), kKindValue, KeyHelp(key), W(word), replace);

@@ -16,9 +16,9 @@ struct ByteSpan {
 
 struct DescriptionLine {
   enum class Kind { kBlank, kSection, kEntry } kind = Kind::kBlank;
-  ByteSpan content;  // the line without its leading and trailing white space
-  ByteSpan name;     // a section's name or an entry's key, trimmed
-  ByteSpan value;    // after the first '=', trimmed, one pair of quotes taken off
+  ByteSpan content;                        // the line without its leading and trailing white space
+  ByteSpan name;                           // a section's name or an entry's key, trimmed
+  ByteSpan value;                          // after the first '=', trimmed, one pair of quotes taken off
   size_t equals = std::string_view::npos;  // offset of that '='
 };
 

@@ -63,7 +63,9 @@ std::vector<PlacedFinding> PlaceFindings(const OpenDescription& d) {
     size_t line = 0;
     while (line + 1 < d.LineCount() && d.Line(line + 1).data() - text.data() <= static_cast<std::ptrdiff_t>(at)) ++line;
     const size_t column = at - static_cast<size_t>(d.Line(line).data() - text.data());
-    placed.push_back({line, {column, column + kReplacement.size()}, lsp::kSeverityWarning,
+    placed.push_back({line,
+                      {column, column + kReplacement.size()},
+                      lsp::kSeverityWarning,
                       u"文本里有无法解码的字符（U+FFFD）：这个文件多半是 GBK 编码，却没有按 GBK 打开。"
                       u"请用 GBK 编码重新打开它，否则保存时这些字符就丢了",
                       {}});
@@ -83,8 +85,8 @@ Json CodeActions(const OpenDescription& d, const std::vector<PlacedFinding>& fin
   Json actions = Json::Array();
   for (const PlacedFinding& f : findings) {
     if (f.suggestion.empty() || f.line < firstLine || f.line > lastLine) continue;
-    Json edit = Json::Object(
-        {{"range", RangeJson(d.Document(), f.line, f.span, encoding)}, {"newText", Json(std::u16string_view(f.suggestion))}});
+    Json edit = Json::Object({{"range", RangeJson(d.Document(), f.line, f.span, encoding)},
+                              {"newText", Json(std::u16string_view(f.suggestion))}});
     Json changes = Json::Object();
     changes.Set(uri, Json::Array()).Push(std::move(edit));
     Json diagnostics = Json::Array();

@@ -22,5 +22,5 @@ std::vector<PlacedFinding> PlaceFindings(const OpenDescription& description);
 Json DiagnosticJson(const OpenDescription& description, const PlacedFinding& finding, PositionEncoding encoding);
 
 // Quick fixes for the findings on the lines of [firstLine, lastLine].
-Json CodeActions(const OpenDescription& description, const std::vector<PlacedFinding>& findings,
-                 const std::string& uri, size_t firstLine, size_t lastLine, PositionEncoding encoding);
+Json CodeActions(const OpenDescription& description, const std::vector<PlacedFinding>& findings, const std::string& uri,
+                 size_t firstLine, size_t lastLine, PositionEncoding encoding);

@@ -81,7 +81,8 @@ TEST(MalformedInputTest, EachIsAnsweredOrDroppedAndTheServerGoesOn) {
       {"a Content-Length that is no number", "Content-Length: twelve\r\n\r\n{}", -32600},
       {"a header that never ends", std::string(20000, 'h'), -32600},
       // The body taken is cut short; what is left runs into the next header.
-      {"a Content-Length too short", "Content-Length: 10\r\n\r\n{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"x\"}", -32700},
+      {"a Content-Length too short", "Content-Length: 10\r\n\r\n{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"x\"}",
+       -32700},
       // The body taken holds the next message's header.
       {"a Content-Length too long", "Content-Length: 40\r\n\r\n{}", -32600},
       {"a header in bare line feeds", "Content-Length: 2\n\n{}", -32600},

@@ -10,8 +10,7 @@ char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c
 
 size_t FindHeaderName(std::string_view text, size_t from = 0) {
   const auto it = std::search(text.begin() + static_cast<std::ptrdiff_t>(std::min(from, text.size())), text.end(),
-                              kLengthHeader.begin(), kLengthHeader.end(),
-                              [](char a, char b) { return Lower(a) == b; });
+                              kLengthHeader.begin(), kLengthHeader.end(), [](char a, char b) { return Lower(a) == b; });
   return it == text.end() ? std::string_view::npos : static_cast<size_t>(it - text.begin());
 }
 
@@ -84,8 +83,10 @@ std::optional<MessageReader::Event> MessageReader::Next() {
       size_t n = 0, digits = 0;
       bool overflow = false;
       for (; i < header.size() && header[i] >= '0' && header[i] <= '9'; ++i, ++digits) {
-        if (n > (SIZE_MAX - 9) / 10) overflow = true;
-        else n = n * 10 + static_cast<size_t>(header[i] - '0');
+        if (n > (SIZE_MAX - 9) / 10)
+          overflow = true;
+        else
+          n = n * 10 + static_cast<size_t>(header[i] - '0');
       }
       const bool lineEnds = i == header.size() || header[i] == '\r' || header[i] == '\n' || header[i] == ' ';
       if (digits > 0 && lineEnds) length = overflow ? SIZE_MAX : n;
@@ -101,7 +102,8 @@ std::optional<MessageReader::Event> MessageReader::Next() {
     const size_t thrown = std::min(skipping, buffer.size());
     skipping -= thrown;
     buffer.erase(0, thrown);
-    return Event{Event::Kind::kDropped, {},
+    return Event{Event::Kind::kDropped,
+                 {},
                  "a message of " + std::to_string(*length) + " bytes, more than " + std::to_string(maxBody)};
   }
   if (buffer.size() - headerSize < *length) return std::nullopt;

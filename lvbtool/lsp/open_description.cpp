@@ -6,7 +6,9 @@
 namespace {
 
 // The text the editor holds, as the GBK file it would save.
-DescriptionFile GbkForm(const std::string& utf8) { return DescriptionFile::FromBytes(WideToAnsi(DecodeUtf8Lenient(utf8))); }
+DescriptionFile GbkForm(const std::string& utf8) {
+  return DescriptionFile::FromBytes(WideToAnsi(DecodeUtf8Lenient(utf8)));
+}
 
 }  // namespace
 

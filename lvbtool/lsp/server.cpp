@@ -74,8 +74,10 @@ void LanguageServer::Handle(std::optional<Json> message, const std::string& erro
   Json noParams = Json::Object();
   Json* params = message->Get("params");
   if (!params || !(params->IsObject() || params->IsArray())) params = &noParams;
-  if (id) Request(*id, *method->String(), *params, out);
-  else Notification(*method->String(), *params, out);
+  if (id)
+    Request(*id, *method->String(), *params, out);
+  else
+    Notification(*method->String(), *params, out);
 }
 
 void LanguageServer::Request(const Json& id, const std::string& method, const Json& params,
@@ -98,7 +100,8 @@ void LanguageServer::Request(const Json& id, const std::string& method, const Js
   const Open* open = Document(params);
   if (method == "textDocument/documentSymbol") {
     if (!open) return out.push_back(Response(id, Json()));
-    return out.push_back(Response(id, DocumentSymbols(*open->description, hierarchicalSymbols, *Uri(params), encoding)));
+    return out.push_back(
+        Response(id, DocumentSymbols(*open->description, hierarchicalSymbols, *Uri(params), encoding)));
   }
   if (method == "textDocument/codeAction") {
     const auto start = PositionFrom(params.At({"range", "start"}));
@@ -158,13 +161,15 @@ void LanguageServer::Notification(const std::string& method, Json& params, std::
   }
   if (method == "textDocument/didClose") {
     if (documents.erase(*uri) == 0) return;
-    out.push_back(Notice("textDocument/publishDiagnostics", Json::Object({{"uri", *uri}, {"diagnostics", Json::Array()}})));
+    out.push_back(
+        Notice("textDocument/publishDiagnostics", Json::Object({{"uri", *uri}, {"diagnostics", Json::Array()}})));
   }
 }
 
 Json LanguageServer::Initialize(const Json& params) {
   if (Offers(params.At({"capabilities", "general", "positionEncodings"}), "utf-8")) encoding = PositionEncoding::kUtf8;
-  if (const Json* h = params.At({"capabilities", "textDocument", "documentSymbol", "hierarchicalDocumentSymbolSupport"}))
+  if (const Json* h =
+          params.At({"capabilities", "textDocument", "documentSymbol", "hierarchicalDocumentSymbolSupport"}))
     hierarchicalSymbols = h->Bool().value_or(false);
   Json triggers = Json::Array();
   for (const char* c : {"=", ",", "["}) triggers.Push(c);

@@ -40,9 +40,10 @@ Json Tree(const OpenDescription& d, const Symbol& s, PositionEncoding encoding) 
 
 void Flat(const OpenDescription& d, const Symbol& s, const std::u16string& container, const std::string& uri,
           PositionEncoding encoding, Json& out) {
-  Json j = Json::Object({{"name", Json(std::u16string_view(s.name))},
-                         {"kind", s.kind},
-                         {"location", Json::Object({{"uri", uri}, {"range", RangeOver(d, s.firstLine, s.lastLine, encoding)}})}});
+  Json j = Json::Object(
+      {{"name", Json(std::u16string_view(s.name))},
+       {"kind", s.kind},
+       {"location", Json::Object({{"uri", uri}, {"range", RangeOver(d, s.firstLine, s.lastLine, encoding)}})}});
   if (!container.empty()) j.Set("containerName", Json(std::u16string_view(container)));
   out.Push(std::move(j));
   for (const Symbol& c : s.children) Flat(d, c, s.name, uri, encoding, out);
@@ -52,13 +53,12 @@ void Flat(const OpenDescription& d, const Symbol& s, const std::u16string& conta
 
 Json DocumentSymbols(const OpenDescription& d, bool hierarchical, const std::string& uri, PositionEncoding encoding) {
   std::vector<Symbol> sections;
-  std::map<int64_t, size_t> waveAt;  // wave number -> child of the current section
+  std::map<int64_t, size_t> waveAt;    // wave number -> child of the current section
   std::map<int64_t, int64_t> zombies;  // of the current section, by wave
   bool waveSection = false;
   const auto countZombies = [&] {
     if (sections.empty()) return;
-    for (const auto& [wave, at] : waveAt)
-      sections.back().children[at].detail = DecimalText(zombies[wave]) + u" 个僵尸";
+    for (const auto& [wave, at] : waveAt) sections.back().children[at].detail = DecimalText(zombies[wave]) + u" 个僵尸";
   };
   for (size_t line = 0; line < d.LineCount(); ++line) {
     const DescriptionLine& parts = d.Parts(line);
@@ -87,8 +87,10 @@ Json DocumentSymbols(const OpenDescription& d, bool hierarchical, const std::str
   countZombies();
   Json out = Json::Array();
   for (const Symbol& s : sections) {
-    if (hierarchical) out.Push(Tree(d, s, encoding));
-    else Flat(d, s, u"", uri, encoding, out);
+    if (hierarchical)
+      out.Push(Tree(d, s, encoding));
+    else
+      Flat(d, s, u"", uri, encoding, out);
   }
   return out;
 }

@@ -151,7 +151,8 @@ TEST_P(SessionTest, Replays) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sessions, SessionTest,
-                         testing::Combine(testing::ValuesIn(SessionFiles()), testing::Values(Build::kLinux, Build::kWindows)),
+                         testing::Combine(testing::ValuesIn(SessionFiles()),
+                                          testing::Values(Build::kLinux, Build::kWindows)),
                          [](const testing::TestParamInfo<std::tuple<std::string, Build>>& param) {
                            std::string name = std::get<0>(param.param);
                            for (char& c : name)

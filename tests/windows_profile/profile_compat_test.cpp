@@ -50,7 +50,10 @@ std::vector<Question> Corpus() {
       {"lead_before_lf", "[a]\nj=x\xB9\nk=v\n", 's', "a", "k", 0, "v"},
       {"lead_before_equals", "[a]\nk\xB9=v\n", 's', "a", "k?", 0, "v"},
       {"second_5d_no_bracket", "[\x81\x5D]\r\nk=v\r\n", 's', "\x81\x5D", "k"},
-      {"second_5b_no_bracket", "\x81\x5B" "a]\r\nk=v\r\n", 's', "a", "k"},
+      {"second_5b_no_bracket",
+       "\x81\x5B"
+       "a]\r\nk=v\r\n",
+       's', "a", "k"},
       {"second_letter_not_folded", "[a]\r\n\x81\x41=v\r\n", 's', "a", "\x81\x61"},
       {"second_letter_exact", "[a]\r\n\x81\x41=v\r\n", 's', "a", "\x81\x41"},
       // Lines.
@@ -60,7 +63,10 @@ std::vector<Question> Corpus() {
       {"no_final_newline", "[a]\r\nk=v", 's', "a", "k"},
       {"blank_lines", "\r\n  \r\n[a]\r\n\t\r\nk=v\r\n", 's', "a", "k"},
       // White space.
-      {"blanks_trimmed", " \t[ a ]\r\n \x0B" "k \x0C=\x1A v w \t\r\n", 's', "a", "k"},
+      {"blanks_trimmed",
+       " \t[ a ]\r\n \x0B"
+       "k \x0C=\x1A v w \t\r\n",
+       's', "a", "k"},
       {"ideographic_space_kept", "[a]\r\nk=\xA1\xA1v\xA1\xA1\r\n", 's', "a", "k"},
       {"control_kept", "[a]\r\nk=\x01v\x02\r\n", 's', "a", "k"},
       {"inner_blank_kept", "[a b]\r\nk k=v\r\n", 's', "a b", "k k"},
@@ -112,10 +118,35 @@ std::vector<Question> Corpus() {
       {"int_empty", "[a]\r\nk=\r\n", 'i', "a", "k", 4},
       {"int_no_file_section", "", 'i', "a", "k", 7},
   };
-  const char* ints[] = {"12abc", "\" 12\"", "-5", "+5", "010", "0x1f", "0x1F", "0X10", "0b101", "0o17",
-                        "4294967295", "2147483648", "-2147483649", "abc", "1e3", "-", "+", " -7", "\t9",
-                        "0x", "0b2", "99999999999", "-0", "\xA3\xB1", "\x01\x02" "7", "1 2"};
-  for (const char* v : ints) q.push_back({std::string("int_") + v, std::string("[a]\r\nk=") + v + "\r\n", 'i', "a", "k", 77});
+  const char* ints[] = {"12abc",
+                        "\" 12\"",
+                        "-5",
+                        "+5",
+                        "010",
+                        "0x1f",
+                        "0x1F",
+                        "0X10",
+                        "0b101",
+                        "0o17",
+                        "4294967295",
+                        "2147483648",
+                        "-2147483649",
+                        "abc",
+                        "1e3",
+                        "-",
+                        "+",
+                        " -7",
+                        "\t9",
+                        "0x",
+                        "0b2",
+                        "99999999999",
+                        "-0",
+                        "\xA3\xB1",
+                        "\x01\x02"
+                        "7",
+                        "1 2"};
+  for (const char* v : ints)
+    q.push_back({std::string("int_") + v, std::string("[a]\r\nk=") + v + "\r\n", 'i', "a", "k", 77});
   q.push_back({"int_29_chars", "[a]\r\nk=" + std::string(28, '0') + "12\r\n", 'i', "a", "k", 77});
   q.push_back({"int_29_chars_gbk", "[a]\r\nk=" + Gbk(u"一") + std::string(27, '0') + "12\r\n", 'i', "a", "k", 77});
   q.push_back({"int_utf16", U16(u"[a]\r\nk=-42\r\n", true), 'i', "a", "k", 77});
@@ -173,8 +204,8 @@ TEST(WindowsProfileCompatibilityTest, AnswersAsTheWindowsProfileFunctions) {
       path = '"' + path + '"';
     }
     paths.push_back(path);
-    questions << corpus[i].kind << '\t' << asked << '\t' << Hex(corpus[i].section) << '\t'
-              << Hex(corpus[i].key) << '\t' << corpus[i].defaultValue << '\n';
+    questions << corpus[i].kind << '\t' << asked << '\t' << Hex(corpus[i].section) << '\t' << Hex(corpus[i].key) << '\t'
+              << corpus[i].defaultValue << '\n';
   }
   WriteBytes(folder + "/questions.txt", questions.str());
 

@@ -17,15 +17,18 @@ namespace {
 
 std::string FromHex(const std::string& hex) {
   std::string out;
-  for (size_t i = 0; i + 1 < hex.size(); i += 2) out.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+  for (size_t i = 0; i + 1 < hex.size(); i += 2)
+    out.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
   return out;
 }
 
 std::vector<std::string> Split(const std::string& line) {
   std::vector<std::string> parts(1);
   for (char c : line) {
-    if (c == '\t') parts.emplace_back();
-    else if (c != '\r' && c != '\n') parts.back().push_back(c);
+    if (c == '\t')
+      parts.emplace_back();
+    else if (c != '\r' && c != '\n')
+      parts.back().push_back(c);
   }
   return parts;
 }
