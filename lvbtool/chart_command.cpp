@@ -17,7 +17,7 @@ int RunChart(const Invocation& call, ToolIo& io) {
   auto bytes = ReadInput(io, input);
   if (!bytes || RefusesToReplaceItsInput(io, input, output)) return kExitFault;
   const std::string_view view = bytes->View();
-  if (!ReadAsCompiledLevel(KindOfFile(view), input)) {
+  if (!ReadAsCompiledLevel(view, input)) {
     const DescriptionFile file = DescriptionFile::FromBytes(std::move(*bytes));
     DescribedLevel level;
     if (const auto failure = ReadDescription(file, level)) {

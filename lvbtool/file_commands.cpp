@@ -40,7 +40,8 @@ constexpr std::u16string_view kNotALevel =
 // A description's bytes; a compiled level given in its place is refused.
 std::optional<FileBytes> ReadDescriptionBytes(ToolIo& io, const std::string& input) {
   auto bytes = ReadInput(io, input);
-  if (bytes && KindOfFile(bytes->View()) == FileKind::kCompiledLevel) {
+  // Only the start is looked at: telling a description needs an index of the whole file.
+  if (bytes && StartsAsCompiledLevel(bytes->View())) {
     FileFault(io, input, std::nullopt, kNotADescription);
     return std::nullopt;
   }

@@ -12,9 +12,11 @@ FileKind KindOfFile(std::string_view bytes) {
   return FileKind::kNeither;
 }
 
-bool ReadAsCompiledLevel(FileKind kind, const std::string& path) {
-  if (kind != FileKind::kNeither) return kind == FileKind::kCompiledLevel;
+bool ReadAsCompiledLevel(std::string_view bytes, const std::string& path) {
+  if (StartsAsCompiledLevel(bytes)) return true;
   constexpr std::string_view kLevelExtension = ".lvb";
-  return path.size() >= kLevelExtension.size() &&
-         FoldedEqual(std::string_view(path).substr(path.size() - kLevelExtension.size()), kLevelExtension);
+  const bool named = path.size() >= kLevelExtension.size() &&
+                     FoldedEqual(std::string_view(path).substr(path.size() - kLevelExtension.size()), kLevelExtension);
+  // Only then is the whole file indexed to look for a section header.
+  return named && KindOfFile(bytes) == FileKind::kNeither;
 }

@@ -9,7 +9,7 @@ enum class FileKind { kCompiledLevel, kDescription, kNeither };
 
 FileKind KindOfFile(std::string_view bytes);
 
-// What a command that takes either kind reads a file of neither kind as: a
-// name ending in .lvb as a compiled level (so it is said to be damaged), any
-// other as a description.
-bool ReadAsCompiledLevel(FileKind kind, const std::string& path);
+// Whether a command that takes either kind reads the file as a compiled level:
+// what starts as one, and a file of neither kind whose name ends in .lvb (so
+// it is said to be damaged); anything else is read as a description.
+bool ReadAsCompiledLevel(std::string_view bytes, const std::string& path);

@@ -162,7 +162,7 @@ val OpenLevel(const std::string& bytes, const std::string& fileName) {
 // Whether the page shows the file as a compiled level (else as a description),
 // as `lvbtool chart` decides.
 bool IsCompiledLevel(const std::string& bytes, const std::string& fileName) {
-  return ReadAsCompiledLevel(KindOfFile(bytes), fileName);
+  return ReadAsCompiledLevel(bytes, fileName);
 }
 
 // Every name a description may use, by kind as `lvbtool names` lists them:
