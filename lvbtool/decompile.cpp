@@ -1,5 +1,6 @@
 #include "lvbtool/decompile.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "description/format_rules.h"
@@ -21,10 +22,10 @@ std::u16string Quoted(std::u16string_view text) {
   return std::u16string(text);
 }
 
-bool FitsGbk(std::u16string_view text) {
-  for (char16_t u : text)
-    if (u != u'?' && WideToAnsi(std::u16string_view(&u, 1)) == "?") return false;
-  return true;
+// Whether the text converts to GBK without loss; `gbk` is its conversion. A
+// character GBK lacks becomes '?', and no GBK pair holds that byte.
+bool FitsGbk(std::u16string_view text, std::string_view gbk) {
+  return std::count(gbk.begin(), gbk.end(), '?') == std::count(text.begin(), text.end(), u'?');
 }
 
 std::u16string Wide(std::string_view gbk) { return AnsiToWide(gbk); }
@@ -38,11 +39,37 @@ class Writer {
     Body(section) += std::u16string(key) + u"=" + std::u16string(value) + u"\r\n";
   }
   void Entry(const KeyRule& rule, std::u16string_view value) { Entry(rule.section, Wide(rule.key), value); }
-  std::u16string Text() const {
-    std::u16string text;
+  // The wave entries, which end their section: in GBK as the tables hold them,
+  // since on a large level they are nearly the whole file.
+  void WaveEntry(std::string_view key, std::string_view value) {
+    waves.append(key).append("=").append(value).append("\r\n");
+  }
+  WrittenDescription Finish() const {
+    std::vector<std::u16string> parts;  // each section without its wave entries
     for (size_t s = 0; s < SectionRules().size(); ++s)
-      text += (s ? u"\r\n[" : u"[") + Wide(SectionRules()[s].name) + u"]\r\n" + bodies[s];
-    return text;
+      parts.push_back((s ? u"\r\n[" : u"[") + Wide(SectionRules()[s].name) + u"]\r\n" + bodies[s]);
+    std::vector<std::string> gbk;
+    WrittenDescription out;
+    for (const std::u16string& part : parts) {
+      gbk.push_back(WideToAnsi(part));
+      out.utf8 = out.utf8 || !FitsGbk(part, gbk.back());
+    }
+    if (out.utf8) out.bytes = "\xEF\xBB\xBF";
+    size_t size = waves.size();
+    for (const std::string& g : gbk) size += g.size();
+    out.bytes.reserve(size + 3);  // exact for GBK; UTF-8 grows as it must
+    for (size_t s = 0; s < parts.size(); ++s) {
+      if (out.utf8)
+        out.bytes += EncodeUtf8(parts[s]);
+      else
+        out.bytes += gbk[s];
+      if (SectionRules()[s].name != waveSection) continue;
+      if (out.utf8)
+        out.bytes += EncodeUtf8(Wide(waves));
+      else
+        out.bytes += waves;  // not through ?:, which would copy it first
+    }
+    return out;
   }
 
  private:
@@ -52,6 +79,8 @@ class Writer {
     return bodies[0];  // every rule names one of the sections
   }
   std::vector<std::u16string> bodies = std::vector<std::u16string>(SectionRules().size());
+  std::string waves;
+  std::string_view waveSection = RuleOfKind(KeyKind::kWaveZombieType).section;
 };
 
 // A name, switch or integer of a record as its rule reads it back; false
@@ -161,14 +190,19 @@ std::variant<WrittenDescription, std::u16string> WriteDescription(const Compiled
   const KeyRule& typeRule = RuleOfKind(KeyKind::kWaveZombieType);
   const KeyRule& rowRule = RuleOfKind(KeyKind::kWaveZombieRow);
   WaveKeyBuilder keys;
+  std::string row;
   for (size_t wave = 0; wave < waves->size(); ++wave) {
     keys.Wave(static_cast<int32_t>(wave + 1));
     for (size_t n = 0; n < (*waves)[wave].size(); ++n) {
       const WaveEntry& e = (*waves)[wave][n];
       const std::string_view name = CanonicalName(*typeRule.names, e.zombieId);
       if (name.empty() || e.reserved != 0) return u"波数信息中有未知的僵尸编号";
-      w.Entry(typeRule.section, Wide(keys.TypeKey(static_cast<int32_t>(n + 1))), Wide(name));
-      if (e.row != rowRule.absent) w.Entry(rowRule.section, Wide(keys.RowKey()), DecimalText(e.row));
+      w.WaveEntry(keys.TypeKey(static_cast<int32_t>(n + 1)), name);
+      if (e.row != rowRule.absent) {
+        row.clear();
+        AppendDecimal(row, e.row);
+        w.WaveEntry(keys.RowKey(), row);
+      }
     }
   }
 
@@ -181,9 +215,5 @@ std::variant<WrittenDescription, std::u16string> WriteDescription(const Compiled
     if (!written) return problem;
   }
 
-  const std::u16string text = w.Text();
-  WrittenDescription out;
-  out.utf8 = !FitsGbk(text);
-  out.bytes = out.utf8 ? "\xEF\xBB\xBF" + EncodeUtf8(text) : WideToAnsi(text);
-  return out;
+  return w.Finish();
 }
