@@ -67,6 +67,12 @@ std::string_view FirstChars(std::string_view text, size_t limit) {
 
 }  // namespace
 
+bool ValueNeedsQuotes(std::u16string_view value) {
+  const bool edgeBlank = !value.empty() && (IsBlank(value.front()) || IsBlank(value.back()));
+  const bool quoted = value.size() >= 2 && IsQuote(value.front()) && value.front() == value.back();
+  return edgeBlank || quoted;
+}
+
 // Paths: used as typed; anything but a readable regular file reads as empty.
 DescriptionFile DescriptionFile::Open(const std::string& path) {
   ReadResult read = ReadRegularFile(path);

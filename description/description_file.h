@@ -124,5 +124,9 @@ struct ProfileInteger {
 };
 ProfileInteger ParseProfileInt(std::string_view value);
 
+// Whether a value must be written in quotes to read back as itself: reading
+// takes away blanks at its ends and one pair of quotes around it.
+bool ValueNeedsQuotes(std::u16string_view value);
+
 // True when the value is exactly the word's bytes; the empty value matches nothing.
 bool MatchesWord(std::string_view value, std::string_view word);

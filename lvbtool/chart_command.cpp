@@ -1,12 +1,9 @@
 #include "lvbtool/chart_command.h"
 
-#include "compiled/level_reader.h"
-#include "description/read_description.h"
 #include "lvbtool/chart.h"
-#include "lvbtool/compile_fault.h"
 #include "lvbtool/dump.h"
 #include "lvbtool/file_kind.h"
-#include "text/unicode.h"
+#include "lvbtool/input_files.h"
 
 // What starts as a compiled level is drawn as one, whatever its name, and a
 // description as one; a file of neither kind by its name. A damaged level is
@@ -20,17 +17,12 @@ int RunChart(const Invocation& call, ToolIo& io) {
   if (!ReadAsCompiledLevel(view, input)) {
     const DescriptionFile file = DescriptionFile::FromBytes(std::move(*bytes));
     DescribedLevel level;
-    if (const auto failure = ReadDescription(file, level)) {
-      const CompileFault fault = DescribeFailure(file, *failure);
-      return FileFault(io, input, fault.line, fault.message);
-    }
+    if (!DescribeLevel(io, input, file, level)) return kExitFault;
     return WriteOutput(io, output, ChartOfDescription(level)) ? kExitOk : kExitFault;
   }
-  auto read = ReadCompiledLevel(std::vector<uint8_t>(view.begin(), view.end()));
-  if (const auto* error = std::get_if<LevelReadError>(&read))
-    return FileFault(io, input, std::nullopt,
-                     error->message + u"（字节 " + DecimalText(static_cast<int64_t>(error->offset)) + u"）");
-  const CompiledLevel& level = std::get<CompiledLevel>(read);
+  const auto read = LevelFromBytes(io, input, view);
+  if (!read) return kExitFault;
+  const CompiledLevel& level = *read;
   const auto chart = ChartOfLevel(level);
   if (!chart)
     return FileFault(

@@ -10,15 +10,9 @@
 
 namespace {
 
-bool IsBlankUnit(char16_t u) { return u == 0x09 || u == 0x0B || u == 0x0C || u == 0x1A || u == 0x20; }
-
-// A value as it must be written to read back as `text`: quoted when blanks
-// at its ends or quotes around it would otherwise be taken away.
+// A value as it must be written to read back as `text`.
 std::u16string Quoted(std::u16string_view text) {
-  const bool edgeBlank = !text.empty() && (IsBlankUnit(text.front()) || IsBlankUnit(text.back()));
-  const bool quoted =
-      text.size() >= 2 && (text.front() == u'"' || text.front() == u'\'') && text.front() == text.back();
-  if (edgeBlank || quoted) return u"\"" + std::u16string(text) + u"\"";
+  if (ValueNeedsQuotes(text)) return u"\"" + std::u16string(text) + u"\"";
   return std::u16string(text);
 }
 

@@ -8,6 +8,7 @@
 #include "lvbtool/decompile.h"
 #include "lvbtool/dump.h"
 #include "lvbtool/file_kind.h"
+#include "lvbtool/input_files.h"
 #include "lvbtool/lint.h"
 #include "text/cp936.h"
 #include "text/unicode.h"
@@ -53,44 +54,24 @@ bool CompileOne(ToolIo& io, const std::string& input, const std::string& output,
   if (!bytes) return false;
   const DescriptionFile file = DescriptionFile::FromBytes(std::move(*bytes));
   DescribedLevel level;
-  if (const auto failure = ReadDescription(file, level)) {
-    const CompileFault fault = DescribeFailure(file, *failure);
-    FileFault(io, input, fault.line, fault.message);
-    return false;
-  }
-  const LevelDocument& document = *level.document;
-  if (!document.FitsInCompiledFile()) {
+  if (!DescribeLevel(io, input, file, level)) return false;
+  const auto compiled = CompiledFile(*level.document, clock);
+  if (!compiled) {
     FileFault(io, input, std::nullopt, TooLargeMessage());
     return false;
   }
   if (RefusesToReplaceItsInput(io, input, output)) return false;
-  if (output == kStandardStream) {
-    const std::vector<uint8_t> compiled = document.Serialize(static_cast<uint32_t>(clock()));
-    io.out.append(reinterpret_cast<const char*>(compiled.data()), compiled.size());
-    return true;
-  }
-  if (const auto failure = Compile(document, output, clock)) {
-    FileFault(io, output, std::nullopt, u"无法写入：" + AnsiToWide(failure->reason));
-    return false;
-  }
-  return true;
+  return WriteOutput(io, output, std::string_view(reinterpret_cast<const char*>(compiled->data()), compiled->size()));
 }
 
 std::optional<CompiledLevel> ReadLevel(ToolIo& io, const std::string& path) {
   auto bytes = ReadInput(io, path);
   if (!bytes) return std::nullopt;
-  const std::string_view view = bytes->View();
-  if (KindOfFile(view) == FileKind::kDescription) {
+  if (KindOfFile(bytes->View()) == FileKind::kDescription) {
     FileFault(io, path, std::nullopt, kNotALevel);
     return std::nullopt;
   }
-  auto result = ReadCompiledLevel(std::vector<uint8_t>(view.begin(), view.end()));
-  if (auto* error = std::get_if<LevelReadError>(&result)) {
-    FileFault(io, path, std::nullopt,
-              error->message + u"（字节 " + DecimalText(static_cast<int64_t>(error->offset)) + u"）");
-    return std::nullopt;
-  }
-  return std::get<CompiledLevel>(std::move(result));
+  return LevelFromBytes(io, path, bytes->View());
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "description/format_rules.h"
 #include "description/read_description.h"
+#include "lvbtool/compile_fault.h"
 #include "lvbtool/nearest_names.h"
 #include "text/cp936.h"
 #include "text/unicode.h"
@@ -81,8 +82,7 @@ class Linter : public ReadRecorder {
     // large to hold.
     if (const auto failure = ReadDescription(file, level, this)) Fault(*failure, {});
     FinishList();
-    if (level.document && !level.document->FitsInCompiledFile())
-      Add(0, LintTarget::kFile, MessageText(messages::kLevelTooLarge));
+    if (level.document && !level.document->FitsInCompiledFile()) Add(0, LintTarget::kFile, TooLargeMessage());
     Walk();
     std::stable_sort(findings.begin(), findings.end(), [](const auto& a, const auto& b) { return a.line < b.line; });
     return std::move(findings);

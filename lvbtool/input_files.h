@@ -1,0 +1,19 @@
+// Reading a command's input as a description or as a compiled level, with
+// the fault said on the error stream in the tools' own words.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "compiled/level_reader.h"
+#include "description/read_description.h"
+#include "lvbtool/tool_io.h"
+
+// Reads the level a description describes; false when it does not compile,
+// the compiler's message said on the key's line.
+bool DescribeLevel(ToolIo& io, const std::string& path, const DescriptionFile& file, DescribedLevel& level);
+
+// The compiled level in `bytes`, as far as it reads; nullopt when it cannot
+// be read at all, with where and why.
+std::optional<CompiledLevel> LevelFromBytes(ToolIo& io, const std::string& path, std::string_view bytes);
