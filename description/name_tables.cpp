@@ -1,5 +1,6 @@
 #include "description/name_tables.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "description/name_folding.h"
@@ -113,3 +114,15 @@ const NameTable PlantNames{
     {"\xB5\xE1\xB3\xD8\xC4\xB5\xB5\xA4", 12},          // 滇池牡丹
     {"\xCD\xC1\xB6\xB9\xB5\xD8\xC0\xD7", 13},          // 土豆地雷
 };
+
+std::vector<IdNames> NamesById(const NameTable& table) {
+  std::vector<IdNames> ids;
+  for (const NameRow& row : table.Rows()) {
+    const auto same = std::find_if(ids.begin(), ids.end(), [&](const IdNames& e) { return e.id == row.id; });
+    if (same == ids.end())
+      ids.push_back(IdNames{row.id, {row.name}});
+    else
+      same->names.push_back(row.name);
+  }
+  return ids;
+}

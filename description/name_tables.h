@@ -32,6 +32,14 @@ int32_t LookupId(const NameTable& table, std::string_view name);
 // The first name listed for `id`, or an empty view.
 std::string_view CanonicalName(const NameTable& table, int32_t id);
 
+// Each id once, in the order the table first lists it, with its names: the
+// canonical one first, then its aliases.
+struct IdNames {
+  int32_t id;
+  std::vector<std::string_view> names;  // GBK
+};
+std::vector<IdNames> NamesById(const NameTable& table);
+
 // What a table's names name, for people: 背景, 难度, 僵尸 or 植物.
 std::u16string_view KindOfNames(const NameTable& table);
 

@@ -21,16 +21,9 @@ std::u16string Title(std::u16string_view what, const NameTable& table) {
 // Each id on a line: the id, its name, then the other names of the id.
 std::u16string Listing(const NameKind& kind) {
   std::u16string text = std::u16string(kind.title) + u"\n";
-  const std::vector<NameRow>& rows = kind.table->Rows();
-  for (size_t r = 0; r < rows.size(); ++r) {
-    bool first = true;
-    for (size_t earlier = 0; earlier < r; ++earlier) first = first && rows[earlier].id != rows[r].id;
-    if (!first) continue;
-    text += DecimalText(rows[r].id) + u"\t" + AnsiToWide(rows[r].name);
-    std::u16string aliases;
-    for (size_t later = r + 1; later < rows.size(); ++later)
-      if (rows[later].id == rows[r].id) aliases += (aliases.empty() ? u"" : u"、") + AnsiToWide(rows[later].name);
-    if (!aliases.empty()) text += u"\t别名：" + aliases;
+  for (const IdNames& id : NamesById(*kind.table)) {
+    text += DecimalText(id.id) + u"\t" + AnsiToWide(id.names[0]);
+    for (size_t n = 1; n < id.names.size(); ++n) text += (n == 1 ? u"\t别名：" : u"、") + AnsiToWide(id.names[n]);
     text += u"\n";
   }
   return text;

@@ -11,13 +11,3 @@ size_t ReadStandardInputChunk(char* buffer, size_t size) {
     if (errno != EINTR) return 0;
   }
 }
-
-bool WriteStandardOutputBytes(std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = write(1, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes.remove_prefix(static_cast<size_t>(n));
-  }
-  return true;
-}

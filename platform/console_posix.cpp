@@ -21,12 +21,7 @@ class PosixConsole final : public Console {
   }
 
   void WriteTyped(std::string_view bytes) override {
-    while (!bytes.empty()) {
-      const ssize_t n = write(STDOUT_FILENO, bytes.data(), bytes.size());
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return;  // nobody is listening; the run goes on
-      bytes.remove_prefix(static_cast<size_t>(n));
-    }
+    (void)WriteOut(bytes);  // nobody listening is no reason to stop the run
   }
 
   int ReadByte() override {

@@ -28,17 +28,9 @@ std::string Utf8(std::string_view gbk) { return EncodeUtf8(AnsiToWide(gbk)); }
 // One item an id: its first name, the id, then the other names it goes by.
 std::string NameList(const NameTable& table) {
   std::string out;
-  const auto& rows = table.Rows();
-  for (size_t i = 0; i < rows.size(); ++i) {
-    if (CanonicalName(table, rows[i].id) != rows[i].name) continue;  // listed with its id
-    out += "- " + Utf8(rows[i].name) + "（编号 " + std::to_string(rows[i].id) + "）";
-    std::string aliases;
-    for (size_t j = i + 1; j < rows.size(); ++j) {
-      if (rows[j].id != rows[i].id) continue;
-      if (!aliases.empty()) aliases += "、";
-      aliases += Utf8(rows[j].name);
-    }
-    if (!aliases.empty()) out += "，也可以写作：" + aliases;
+  for (const IdNames& id : NamesById(table)) {
+    out += "- " + Utf8(id.names[0]) + "（编号 " + std::to_string(id.id) + "）";
+    for (size_t n = 1; n < id.names.size(); ++n) out += (n == 1 ? "，也可以写作：" : "、") + Utf8(id.names[n]);
     out += "\n";
   }
   return out;

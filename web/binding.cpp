@@ -171,15 +171,11 @@ val Names() {
   val kinds = val::array();
   for (const NameKind& kind : NameKinds()) {
     val rows = val::array();
-    std::vector<int32_t> seen;
-    for (const NameRow& row : kind.table->Rows()) {
-      if (std::find(seen.begin(), seen.end(), row.id) != seen.end()) continue;
-      seen.push_back(row.id);
+    for (const IdNames& id : NamesById(*kind.table)) {
       val names = val::array();
-      for (const NameRow& same : kind.table->Rows())
-        if (same.id == row.id) names.call<void>("push", AnsiToWide(same.name));
+      for (const std::string_view name : id.names) names.call<void>("push", AnsiToWide(name));
       val entry = val::object();
-      entry.set("id", row.id);
+      entry.set("id", id.id);
       entry.set("names", names);
       rows.call<void>("push", entry);
     }

@@ -2,8 +2,9 @@
 
 #include "lvbtool/lsp/server.h"
 #include "platform/byte_streams.h"
+#include "platform/command_line.h"
 
 int RunLsp(const Invocation&, ToolIo&) {
   // The protocol counts bytes, so it talks to the raw streams, not through io.out.
-  return RunLanguageServer(ReadStandardInputChunk, [](std::string_view bytes) { WriteStandardOutputBytes(bytes); });
+  return RunLanguageServer(ReadStandardInputChunk, [](std::string_view bytes) { WriteOut(bytes); });
 }
