@@ -4,6 +4,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "text/cp936_table.h"
 
 namespace {
@@ -28,17 +32,33 @@ const std::vector<uint16_t>& Encoder() {
   return table;
 }
 
-constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull, kLow7 = ~kHigh;
-
-// Flags of eight bytes, one high bit each, as eight bits (bit j: byte j).
-uint64_t Gather(uint64_t flags) { return ((flags >> 7) * 0x0102040810204080ull) >> 56; }
-
 struct ByteClasses {
   uint64_t leads;   // 0x81 to 0xFE
   uint64_t enders;  // no pair continues with it: below 0x40, 0x7F, 0xFF
 };
 
 // The classes of 64 bytes, one bit per byte.
+#if defined(__SSE2__)
+// Sixteen bytes a compare where the processor has them (every x86-64).
+ByteClasses Classify(const unsigned char* p) {
+  ByteClasses c{0, 0};
+  for (int k = 0; k < 4; ++k) {
+    // As signed bytes the lead bytes 0x81 to 0xFE are -127 to -2.
+    const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+    const __m128i leads = _mm_and_si128(_mm_cmpgt_epi8(s, _mm_set1_epi8(-128)), _mm_cmplt_epi8(s, _mm_set1_epi8(-1)));
+    const __m128i below40 = _mm_and_si128(_mm_cmpgt_epi8(s, _mm_set1_epi8(-1)), _mm_cmplt_epi8(s, _mm_set1_epi8(0x40)));
+    const __m128i ones7F = _mm_or_si128(_mm_cmpeq_epi8(s, _mm_set1_epi8(0x7F)), _mm_cmpeq_epi8(s, _mm_set1_epi8(-1)));
+    c.leads |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(leads))} << (16 * k);
+    c.enders |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(_mm_or_si128(below40, ones7F)))} << (16 * k);
+  }
+  return c;
+}
+#else
+constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull, kLow7 = ~kHigh;
+
+// Flags of eight bytes, one high bit each, as eight bits (bit j: byte j).
+uint64_t Gather(uint64_t flags) { return ((flags >> 7) * 0x0102040810204080ull) >> 56; }
+
 ByteClasses Classify(const unsigned char* p) {
   ByteClasses c{0, 0};
   for (int k = 0; k < 8; ++k) {
@@ -54,6 +74,7 @@ ByteClasses Classify(const unsigned char* p) {
   }
   return c;
 }
+#endif
 
 constexpr uint64_t kOddBits = 0xAAAAAAAAAAAAAAAAull;
 
