@@ -228,9 +228,14 @@ std::string_view DescriptionFile::ValueView(const Entry* entry, std::string& scr
   return entry ? SpanView(entry->value, kMaxValueBytes, scratch) : std::string_view();
 }
 
+std::string_view DescriptionFile::ReadProfileView(std::string_view section, std::string_view key,
+                                                  std::string& scratch) const {
+  return ValueView(FindEntry(section, key), scratch);
+}
+
 std::string DescriptionFile::ReadProfileString(std::string_view section, std::string_view key) const {
   std::string scratch;
-  const std::string_view value = ValueView(FindEntry(section, key), scratch);
+  const std::string_view value = ReadProfileView(section, key, scratch);
   if (value.data() != scratch.data()) return std::string(value);
   scratch.resize(value.size());  // the converted text runs past the cut
   return scratch;

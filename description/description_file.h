@@ -38,6 +38,9 @@ class DescriptionFile {
 
   // Section and key are GBK. Absent and empty read alike: "".
   std::string ReadProfileString(std::string_view section, std::string_view key) const;
+  // The same value without a copy, for readers of many keys: a view of the
+  // file when it is GBK, else of `scratch`.
+  std::string_view ReadProfileView(std::string_view section, std::string_view key, std::string& scratch) const;
   // `text`, when given, gets the value the integer was read from, as
   // ReadProfileString gives it, from the same lookup.
   int32_t ReadProfileInt(std::string_view section, std::string_view key, int32_t defaultValue,

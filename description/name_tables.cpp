@@ -3,51 +3,70 @@
 #include <algorithm>
 #include <cstring>
 
-#include "description/name_folding.h"
-
-namespace {
-
-// The names are a few bytes long: their first and last eight bytes and their
-// length tell them apart well enough.
-size_t NameHash(std::string_view name) {
-  uint64_t head = 0, tail = 0;
+NameTable::Packed NameTable::Pack(std::string_view name) {
+  // Overlapping loads: with the length, the two words tell every name apart.
   const size_t n = name.size();
+  const char* p = name.data();
+  Packed packed;
+  packed.length = n;
   if (n >= 8) {
-    std::memcpy(&head, name.data(), 8);
-    std::memcpy(&tail, name.data() + n - 8, 8);
-  } else if (n > 0) {
-    std::memcpy(&head, name.data(), n);
+    std::memcpy(&packed.head, p, 8);
+    std::memcpy(&packed.tail, p + n - 8, 8);
+  } else if (n >= 4) {
+    uint32_t first, last;
+    std::memcpy(&first, p, 4);
+    std::memcpy(&last, p + n - 4, 4);
+    packed.head = uint64_t{last} << 32 | first;
+  } else {
+    for (size_t i = 0; i < n; ++i) packed.head |= uint64_t{static_cast<uint8_t>(p[i])} << (8 * i);
   }
-  uint64_t h = (head ^ (tail << 29 | tail >> 35) ^ n) * 0x9E3779B97F4A7C15ull;
-  h ^= h >> 32;
-  h *= 0xC2B2AE3D27D4EB4Full;
-  return static_cast<size_t>(h ^ (h >> 29));
+  return packed;
 }
 
-}  // namespace
+size_t NameTable::SlotOf(const Packed& packed) const {
+  uint64_t h = (packed.head ^ seed) * 0x9E3779B97F4A7C15ull;
+  h ^= (packed.tail + packed.length) * 0xC2B2AE3D27D4EB4Full;
+  h ^= h >> 29;
+  h *= 0xBF58476D1CE4E5B9ull;
+  return static_cast<size_t>(h >> 40) & (slots.size() - 1);
+}
 
 NameTable::NameTable(std::initializer_list<NameRow> list) : rows(list) {
   size_t size = 16;
   while (size < rows.size() * 4) size *= 2;
-  slots.assign(size, 0);
-  for (size_t r = 0; r < rows.size(); ++r) {
-    for (size_t s = NameHash(rows[r].name) & (size - 1);; s = (s + 1) & (size - 1)) {
-      if (slots[s] == 0) {
-        slots[s] = static_cast<uint16_t>(r + 1);
+  // Seeds are tried in turn until every name has a slot of its own (a few
+  // tries for a table a quarter full).
+  for (;; ++seed) {
+    slots.assign(size, Slot{});
+    longRows.clear();
+    bool clash = false;
+    for (const NameRow& row : rows) {
+      if (row.name.size() > 16) {
+        longRows.push_back(row);
+        continue;
+      }
+      const Packed name = Pack(row.name);
+      Slot& slot = slots[SlotOf(name)];
+      if (slot.name == name) continue;  // the first row of a name wins
+      if (slot.id >= 0) {
+        clash = true;
         break;
       }
-      if (rows[slots[s] - 1].name == rows[r].name) break;  // the first row of a name wins
+      slot = Slot{name, row.id};
     }
+    if (!clash) break;
   }
 }
 
 int32_t NameTable::Lookup(std::string_view name) const {
-  const size_t mask = slots.size() - 1;
-  for (size_t s = NameHash(name) & mask; slots[s] != 0; s = (s + 1) & mask) {
-    const NameRow& row = rows[slots[s] - 1];
-    if (SameBytes(row.name, name)) return row.id;
+  if (name.size() > 16) {
+    for (const NameRow& row : longRows)
+      if (row.name == name) return row.id;
+    return -1;
   }
-  return -1;
+  const Packed packed = Pack(name);
+  const Slot& slot = slots[SlotOf(packed)];
+  return slot.name == packed ? slot.id : -1;
 }
 
 int32_t LookupId(const NameTable& table, std::string_view name) { return table.Lookup(name); }

@@ -20,10 +20,26 @@ class NameTable {
   int32_t Lookup(std::string_view name) const;
 
  private:
+  // A name of up to 16 bytes as two words and its length; every such name
+  // has its own.
+  struct Packed {
+    uint64_t head = 0, tail = 0;
+    uint64_t length = UINT64_MAX;  // no name has it: an empty slot
+    bool operator==(const Packed&) const = default;
+  };
+  static Packed Pack(std::string_view name);
+  size_t SlotOf(const Packed& packed) const;
+
   std::vector<NameRow> rows;
-  // Open addressing over `rows`: row index + 1, 0 = free. Each wave entry
-  // looks a name up, so this is one hash and one compare.
-  std::vector<uint16_t> slots;
+  // Each wave entry looks a name up, so this is one hash and one compare:
+  // the seed is chosen so that no two names of the table share a slot.
+  struct Slot {
+    Packed name;
+    int32_t id = -1;
+  };
+  std::vector<Slot> slots;
+  uint64_t seed = 0;
+  std::vector<NameRow> longRows;  // names longer than 16 bytes, looked at in turn
 };
 
 // The id of the row whose name has exactly these bytes, else -1.

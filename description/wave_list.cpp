@@ -22,12 +22,13 @@ std::optional<StepFailure> ReadWaveList(const DescriptionFile& file, int32_t wav
   list.reserve(std::min<size_t>(file.EntryCount() + static_cast<size_t>(std::max(waveCount, 0)) + 1,
                                 static_cast<size_t>(Buffer::kMaxBytes) / sizeof(WaveEntry) + 2));
   WaveKeyBuilder keys;
+  std::string typeScratch;
   std::string rowText;  // for a recorder only
   for (int32_t wave = 1; wave <= waveCount; ++wave) {
     keys.Wave(wave);
     for (int32_t zombie = 1;; ++zombie) {
       const std::string_view typeKey = keys.TypeKey(zombie);
-      const std::string type = file.ReadProfileString(section, typeKey);
+      const std::string_view type = file.ReadProfileView(section, typeKey, typeScratch);
       const int32_t id = type.empty() ? kEndOfWave : LookupId(zombies, type);
       if (recorder) recorder->Read(KeyRead{typeRule, typeKey, type, id});
       if (type.empty()) {
