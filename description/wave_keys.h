@@ -11,21 +11,24 @@
 
 #include "description/keys.h"
 
-// `number` in decimal, written at the end of `buffer` (a sign and ten digits fit).
-inline std::string_view Decimal(int32_t number, char (&buffer)[11]) {
-  char* const end = buffer + sizeof buffer;
-  char* p = end;
+// Writes `number` in decimal at `out` (a sign and ten digits at most) and
+// returns the end: straight into place, as a copy of a few bytes of unknown
+// length would be a library call.
+inline char* WriteDecimal(char* out, int32_t number) {
   auto value = static_cast<uint32_t>(number);
-  if (number < 0) value = 0u - value;
-  do *--p = static_cast<char>('0' + value % 10);
-  while ((value /= 10) != 0);
-  if (number < 0) *--p = '-';
-  return {p, static_cast<size_t>(end - p)};
+  if (number < 0) {
+    *out++ = '-';
+    value = 0u - value;
+  }
+  size_t digits = 1;
+  for (uint32_t rest = value; rest >= 10; rest /= 10) ++digits;
+  for (char* p = out + digits; p != out; value /= 10) *--p = static_cast<char>('0' + value % 10);
+  return out + digits;
 }
 
 inline void AppendDecimal(std::string& out, int32_t number) {
   char buffer[11];
-  out += Decimal(number, buffer);
+  out.append(buffer, WriteDecimal(buffer, number));
 }
 
 // Builds the keys of one wave after another without building each whole,
@@ -47,8 +50,7 @@ class WaveKeyBuilder {
     return at + word.size();
   }
   size_t PutDecimal(size_t at, int32_t number) {
-    char buffer[11];
-    return Put(at, Decimal(number, buffer));
+    return static_cast<size_t>(WriteDecimal(key + at, number) - key);
   }
 
   // Both numbers at their longest (a sign and ten digits) fit.
