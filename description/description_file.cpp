@@ -225,7 +225,11 @@ std::string_view DescriptionFile::SpanView(Span span, size_t limit, std::string&
 }
 
 std::string_view DescriptionFile::ValueView(const Entry* entry, std::string& scratch) const {
-  return entry ? SpanView(entry->value, kMaxValueBytes, scratch) : std::string_view();
+  if (!entry) return {};
+  // Most values are bytes of a GBK file within the limit: those as they stand.
+  if (encoding == Encoding::kGbk && entry->value.length <= kMaxValueBytes)
+    return {gbk.data() + entry->value.offset, entry->value.length};
+  return SpanView(entry->value, kMaxValueBytes, scratch);
 }
 
 std::string_view DescriptionFile::ReadProfileView(std::string_view section, std::string_view key,
@@ -244,6 +248,15 @@ std::string DescriptionFile::ReadProfileString(std::string_view section, std::st
 // Integers: the first 29 characters, an optional sign, a lowercase base
 // prefix, digits modulo 2^32 up to the first non-digit.
 ProfileInteger ParseProfileInt(std::string_view value) {
+  // Plain decimal of up to nine digits, as levels write rows and counts:
+  // the same number the general walk gives, without it.
+  if (!value.empty() && value.size() <= 9) {
+    uint32_t plain = 0;
+    size_t i = 0;
+    for (; i < value.size() && value[i] >= '0' && value[i] <= '9'; ++i)
+      plain = plain * 10 + static_cast<uint32_t>(value[i] - '0');
+    if (i == value.size()) return {static_cast<int32_t>(plain), true, true};
+  }
   // A value that short is all of its first 29 characters.
   const std::string_view text = value.size() <= 29 ? value : FirstChars(value, 29);
   size_t i = 0;

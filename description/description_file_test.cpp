@@ -235,7 +235,9 @@ INSTANTIATE_TEST_SUITE_P(Rules, ReadProfileIntTest,
                                          IntCase{"\x01\x02"
                                                  "7",
                                                  7},
-                                         IntCase{"\xA3\xB1", 0} /* full-width 1 */));
+                                         IntCase{"\xA3\xB1", 0} /* full-width 1 */, IntCase{"7", 7},
+                                         IntCase{"000000007", 7}, IntCase{"999999999", 999999999},
+                                         IntCase{"2147483647", 2147483647}, IntCase{"12 ", 12}));
 
 TEST(DescriptionFileTest, AbsentIntegerKeysGiveTheirDefault) {
   const DescriptionFile d = DescriptionFile::FromBytes("[a]\n");

@@ -17,6 +17,9 @@ void WaveKeyTable::Finish() {
 
 const WaveKeyTable::Record* WaveKeyTable::Find(uint32_t number) const {
   size_t at = next;
+  // Readers ask on past a wave's last zombie: a number between the last
+  // found and the next is absent.
+  if (at < records.size() && at > 0 && records[at - 1].number < number && number < records[at].number) return nullptr;
   if (!(at < records.size() && records[at].number == number && (at == 0 || records[at - 1].number != number))) {
     at = static_cast<size_t>(std::lower_bound(records.begin(), records.end(), number,
                                               [](const Record& r, uint32_t n) { return r.number < n; }) -
