@@ -193,7 +193,12 @@ void DescriptionFile::Parse(std::basic_string_view<Char> text, Lookup lookup) {
 const DescriptionFile::Entry* DescriptionFile::FindEntry(std::string_view section, std::string_view key) const {
   if (encoding != Encoding::kGbk) return index.Find(std::u16string_view(units), section, key);
   if (const Entry* found = index.Find(gbk, section, key)) return found;
-  // The file's lone lead bytes were read as '?'; a name given with one matches them.
+  return FindRepairedEntry(section, key);
+}
+
+// The file's lone lead bytes were read as '?'; a name given with one matches
+// them. Apart, so that the common lookup stays small.
+const DescriptionFile::Entry* DescriptionFile::FindRepairedEntry(std::string_view section, std::string_view key) const {
   if (!HasLoneLead(section) && !HasLoneLead(key)) return nullptr;
   const auto repaired = [](std::string_view name) {
     std::string copy(name);

@@ -100,6 +100,7 @@ class DescriptionFile {
   template <typename Char>
   void Parse(std::basic_string_view<Char> text, Lookup lookup);
   const Entry* FindEntry(std::string_view section, std::string_view key) const;
+  [[gnu::noinline]] const Entry* FindRepairedEntry(std::string_view section, std::string_view key) const;
   uint32_t FindSection(std::string_view section) const;
   static constexpr size_t kNoLimit = UINT32_MAX;
   // The GBK bytes of a span, at most `limit` of them: a view of the file

@@ -82,6 +82,7 @@ void DescriptionIndex::PlaceSection(uint64_t hash, size_t index) {
 template <typename Char>
 void DescriptionIndex::Finish(std::basic_string_view<Char> text) {
   const auto view = [&](Span s) { return text.substr(s.offset, s.length); };
+  lastWavePart = {};
   waveKeys.Finish();
   size_t visibleEntries = 0;
   for (const Section& section : sections)

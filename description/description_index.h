@@ -80,7 +80,7 @@ class DescriptionIndex {
   size_t TakeKnownLine(std::basic_string_view<Char> text, size_t begin, ValueSpan&& valueSpan) {
     if (sections.size() - 1 != waveSection) return kNotTaken;
     size_t keyEnd;
-    const uint32_t number = WaveKeyTable::NumberBeforeEquals(text, begin, keyEnd);
+    const uint32_t number = WaveKeyTable::NumberBeforeEquals(text, begin, keyEnd, &lastWavePart);
     if (number == WaveKeyTable::kNone) return kNotTaken;
     const size_t end = NextLineEndOrNul(text, keyEnd + 1);
     if (end < text.size() && text[end] == Char(0)) return kNotTaken;
@@ -145,8 +145,9 @@ class DescriptionIndex {
   unsigned bucketShift = 31;  // a tag's bucket is tag >> bucketShift
 
   bool fastPaths = true;
-  uint32_t waveSection = kNone;  // the visible wave section, when the fast path is on
-  WaveKeyTable waveKeys;         // the entries of the known keys, not in `entries`
+  uint32_t waveSection = kNone;      // the visible wave section, when the fast path is on
+  WaveKeyTable waveKeys;             // the entries of the known keys, not in `entries`
+  wave_keys::WavePart lastWavePart;  // while building
 
   // Where the last lookups went, so that a reader walking the file in order
   // finds each key without hashing it. Only a cache: every answer is the

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "description/keys.h"
+#include "description/name_folding.h"
 
 // How the keys are taken apart; inline, as the scan does it for every line.
 namespace wave_keys {
@@ -63,15 +64,33 @@ inline bool TakeWord(std::basic_string_view<Char>& rest, std::basic_string_view<
   return true;
 }
 
+// The wave part of the last key taken ("第<wave>波僵尸"): the keys of a wave
+// come one after another, and a key that starts with the same bytes has the
+// same wave, so its number is not read again.
+struct WavePart {
+  const char* at = nullptr;  // the part's bytes (of char16_t units too), in the text being scanned
+  size_t bytes = 0;
+  uint32_t wave = 0;
+};
+
 // The number of the key at the start of `rest`, which is left after it.
 template <typename Char>
-inline uint32_t TakeKey(std::basic_string_view<Char>& rest) {
+inline uint32_t TakeKey(std::basic_string_view<Char>& rest, WavePart* last = nullptr) {
   using W = Words<Char>;
   const size_t size = rest.size();
   uint32_t wave, zombie;
-  if (!TakeWord<W::prefix.size()>(rest, W::prefix) || !TakeNumber(rest, kWaveLimit, wave) ||
-      !TakeWord<W::middle.size()>(rest, W::middle) || !TakeNumber(rest, kZombieLimit, zombie))
-    return kNoNumber;
+  const auto* start = reinterpret_cast<const char*>(rest.data());
+  if (last && last->bytes != 0 && size * sizeof(Char) >= last->bytes &&
+      SameBytes(std::string_view(start, last->bytes), std::string_view(last->at, last->bytes))) {
+    wave = last->wave;
+    rest.remove_prefix(last->bytes / sizeof(Char));
+  } else {
+    if (!TakeWord<W::prefix.size()>(rest, W::prefix) || !TakeNumber(rest, kWaveLimit, wave) ||
+        !TakeWord<W::middle.size()>(rest, W::middle))
+      return kNoNumber;
+    if (last) *last = WavePart{start, (size - rest.size()) * sizeof(Char), wave};
+  }
+  if (!TakeNumber(rest, kZombieLimit, zombie)) return kNoNumber;
   static_assert(W::type.size() == W::row.size());
   if (rest.size() < W::type.size()) return kNoNumber;
   uint32_t number = wave << 18 | zombie << 6;
@@ -91,9 +110,9 @@ inline uint32_t NumberOf(std::basic_string_view<Char> key) {
 }
 
 template <typename Char>
-inline uint32_t NumberBefore(std::basic_string_view<Char> text, size_t begin, size_t& keyEnd) {
+inline uint32_t NumberBefore(std::basic_string_view<Char> text, size_t begin, size_t& keyEnd, WavePart* last) {
   std::basic_string_view<Char> rest = text.substr(begin);
-  const uint32_t number = TakeKey(rest);
+  const uint32_t number = TakeKey(rest, last);
   if (number == kNoNumber || rest.empty() || rest[0] != Char('=')) return kNoNumber;
   keyEnd = text.size() - rest.size();
   return number;
@@ -112,9 +131,12 @@ class WaveKeyTable {
   static uint32_t Number(std::u16string_view key);
   // The number of a key that starts at `begin` and is followed by '=', its
   // end in `keyEnd`; else kNone.
+  // `last`, when given, is the wave part of the key taken before, from the
+  // same text.
   template <typename Char>
-  static uint32_t NumberBeforeEquals(std::basic_string_view<Char> text, size_t begin, size_t& keyEnd) {
-    return wave_keys::NumberBefore(text, begin, keyEnd);
+  static uint32_t NumberBeforeEquals(std::basic_string_view<Char> text, size_t begin, size_t& keyEnd,
+                                     wave_keys::WavePart* last = nullptr) {
+    return wave_keys::NumberBefore(text, begin, keyEnd, last);
   }
 
   // The entries of these keys: where the key starts (it is as long as
