@@ -67,9 +67,13 @@ std::u16string RandomDescription(std::mt19937& random) {
     } else {
       std::u16string key;
       switch (random() % 6) {
-        case 0:
-          key = u"第0" + std::u16string(1, u'1' + random() % 3) + u"波僵尸1类型";
+        case 0: {
+          // Almost of the shape: a leading zero, or a word off by one character.
+          const std::u16string almost[] = {u"第0" + std::u16string(1, u'1' + random() % 3) + u"波僵尸1类型",
+                                           u"第1波僵户1类型", u"第12波尸僵1行数", u"第1波僵尸1类形"};
+          key = pick(almost);
           break;
+        }
         case 1:
           key = u"ab";
           break;
@@ -78,7 +82,9 @@ std::u16string RandomDescription(std::mt19937& random) {
           break;
         default: {
           WaveKeyBuilder keys;
-          keys.Wave(1 + static_cast<int32_t>(random() % 3));
+          // Waves whose keys start alike: one wave's key is read after another's.
+          const int32_t waves[] = {1, 2, 3, 12, 21, 121};
+          keys.Wave(pick(waves));
           const std::string type(keys.TypeKey(static_cast<int32_t>(random() % 4)));
           key = AnsiToWide(random() % 2 ? type : std::string(keys.RowKey()));
         }
@@ -110,7 +116,7 @@ TEST(DescriptionIndexTest, FastPathsAnswerAsTheGeneralIndexOnRandomDescriptions)
       ASSERT_EQ(fast.LineOf(section, key), general.LineOf(section, key));
     };
     WaveKeyBuilder keys;
-    for (int32_t wave = 0; wave <= 4; ++wave) {
+    for (const int32_t wave : {0, 1, 2, 3, 4, 12, 21, 121}) {
       keys.Wave(wave);
       for (int32_t zombie = 0; zombie <= 4; ++zombie) {
         same(keys::kWaveInformation, keys.TypeKey(zombie));
