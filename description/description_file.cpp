@@ -190,7 +190,7 @@ void DescriptionFile::Parse(std::basic_string_view<Char> text, Lookup lookup) {
 }
 
 // Lookup: the first section of a name, in it the first entry of a key.
-const DescriptionFile::Entry* DescriptionFile::FindEntry(std::string_view section, std::string_view key) const {
+inline const DescriptionFile::Entry* DescriptionFile::FindEntry(std::string_view section, std::string_view key) const {
   if (encoding != Encoding::kGbk) return index.Find(std::u16string_view(units), section, key);
   if (const Entry* found = index.Find(gbk, section, key)) return found;
   return FindRepairedEntry(section, key);

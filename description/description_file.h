@@ -99,7 +99,8 @@ class DescriptionFile {
   DescriptionFile() = default;
   template <typename Char>
   void Parse(std::basic_string_view<Char> text, Lookup lookup);
-  const Entry* FindEntry(std::string_view section, std::string_view key) const;
+  // Inline in every read: most reads are the wave reader's next key.
+  [[gnu::always_inline]] const Entry* FindEntry(std::string_view section, std::string_view key) const;
   [[gnu::noinline]] const Entry* FindRepairedEntry(std::string_view section, std::string_view key) const;
   uint32_t FindSection(std::string_view section) const;
   static constexpr size_t kNoLimit = UINT32_MAX;
