@@ -134,6 +134,10 @@ void DescriptionFile::Parse(std::basic_string_view<Char> text, Lookup lookup) {
   // A value: blanks trimmed off, a NUL (at `nul`) ends it, then quotes go
   // (as the Windows functions do).
   const auto valueSpan = [&](size_t valueBegin, size_t valueEnd, size_t nul = LineLayout::kAbsent) {
+    // Blanks and quotes are all below 0x28: most values have none at either end.
+    if (nul == LineLayout::kAbsent && valueEnd > valueBegin && Code(text[valueBegin]) > 0x27 &&
+        Code(text[valueEnd - 1]) > 0x27)
+      return span(valueBegin, valueEnd);
     Trim(text, valueBegin, valueEnd);
     if (nul != LineLayout::kAbsent && nul < valueEnd) valueEnd = std::max(nul, valueBegin);
     if (valueEnd - valueBegin >= 2 && IsQuote(Code(text[valueBegin])) && text[valueBegin] == text[valueEnd - 1]) {

@@ -29,6 +29,23 @@ inline size_t NextOf(std::string_view text, size_t i) {
     return (x - kOnes) & ~x & kHigh;
   };
   const char* p = text.data();
+  if constexpr (!withEquals) {
+    // Below 0x0E are CR, LF and NUL, and only tabs and the like besides:
+    // one test a word, and a closer look where such a byte is.
+    while (i + 8 <= text.size()) {
+      uint64_t word;
+      std::memcpy(&word, p + i, 8);
+      if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+      const uint64_t below = (word - kOnes * 0x0E) & ~word & kHigh;  // exact at its lowest flag
+      if (!below) {
+        i += 8;
+        continue;
+      }
+      const size_t at = i + static_cast<size_t>(std::countr_zero(below)) / 8;
+      if (p[at] == '\r' || p[at] == '\n' || p[at] == '\0') return at;
+      i = at + 1;
+    }
+  }
   for (; i + 8 <= text.size(); i += 8) {
     uint64_t word;
     std::memcpy(&word, p + i, 8);

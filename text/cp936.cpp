@@ -43,11 +43,11 @@ struct ByteClasses {
 ByteClasses Classify(const unsigned char* p) {
   ByteClasses c{0, 0};
   for (int k = 0; k < 4; ++k) {
-    // As signed bytes the lead bytes 0x81 to 0xFE are -127 to -2.
+    // One less, as signed bytes, the lead bytes 0x81 to 0xFE are -128 to -3.
     const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
-    const __m128i leads = _mm_and_si128(_mm_cmpgt_epi8(s, _mm_set1_epi8(-128)), _mm_cmplt_epi8(s, _mm_set1_epi8(-1)));
-    const __m128i below40 = _mm_and_si128(_mm_cmpgt_epi8(s, _mm_set1_epi8(-1)), _mm_cmplt_epi8(s, _mm_set1_epi8(0x40)));
-    const __m128i ones7F = _mm_or_si128(_mm_cmpeq_epi8(s, _mm_set1_epi8(0x7F)), _mm_cmpeq_epi8(s, _mm_set1_epi8(-1)));
+    const __m128i leads = _mm_cmplt_epi8(_mm_sub_epi8(s, _mm_set1_epi8(1)), _mm_set1_epi8(-2));
+    const __m128i below40 = _mm_cmpeq_epi8(_mm_subs_epu8(s, _mm_set1_epi8(0x3F)), _mm_setzero_si128());
+    const __m128i ones7F = _mm_cmpeq_epi8(_mm_or_si128(s, _mm_set1_epi8(-128)), _mm_set1_epi8(-1));  // 0x7F, 0xFF
     c.leads |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(leads))} << (16 * k);
     c.enders |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(_mm_or_si128(below40, ones7F)))} << (16 * k);
   }
