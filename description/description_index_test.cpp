@@ -50,6 +50,30 @@ TEST(WaveKeyTableTest, TakesExactlyTheKeysWaveKeyBuilderWrites) {
     EXPECT_EQ(WaveKeyTable::Number(Gbk(tooLarge)), WaveKeyTable::kNone) << Gbk(tooLarge);
 }
 
+// One zombie after another the digits count up in place; a jump, a new wave
+// or a number of one digit more writes them anew: each key as built fresh.
+TEST(WaveKeyBuilderTest, KeysCountedUpAreTheKeysBuiltFresh) {
+  WaveKeyBuilder counting;
+  for (const int32_t wave : {1, 99, 100}) {
+    counting.Wave(wave);
+    for (const int32_t zombie : {1, 2, 3, 9, 10, 11, 99, 100, 101, 999, 1000, 1001, 1002, 7, 8, 0, 1, -1, 0}) {
+      WaveKeyBuilder fresh;
+      fresh.Wave(wave);
+      const std::string expected(fresh.TypeKey(zombie)), expectedRow(fresh.RowKey());
+      EXPECT_EQ(counting.TypeKey(zombie), expected) << wave << " " << zombie;
+      EXPECT_EQ(counting.RowKey(), expectedRow) << wave << " " << zombie;
+    }
+    for (int32_t zombie = 1; zombie <= 1200; ++zombie) {
+      std::string expected(keys::kWavePrefix);
+      AppendDecimal(expected, wave);
+      expected += keys::kWaveZombie;
+      AppendDecimal(expected, zombie);
+      expected += keys::kTypeSuffix;
+      ASSERT_EQ(counting.TypeKey(zombie), expected) << wave << " " << zombie;
+    }
+  }
+}
+
 // Random descriptions made of the lines that could trip a fast path: wave
 // keys in and out of order, repeated, in a second wave section, almost of the
 // shape, with blanks, quotes, NULs, long values, lines without '='.

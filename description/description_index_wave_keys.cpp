@@ -12,6 +12,10 @@ void WaveKeyTable::Finish() {
       return a.number != b.number ? a.number < b.number : a.keyOffset < b.keyOffset;
     });
   }
+  if (!unique) {
+    unique = std::adjacent_find(records.begin(), records.end(),
+                                [](const Record& a, const Record& b) { return a.number == b.number; }) == records.end();
+  }
   next = 0;
 }
 

@@ -111,7 +111,7 @@ inline uint32_t NumberOf(std::basic_string_view<Char> key) {
 
 template <typename Char>
 inline uint32_t NumberBefore(std::basic_string_view<Char> text, size_t begin, size_t& keyEnd, WavePart* last) {
-  std::basic_string_view<Char> rest = text.substr(begin);
+  std::basic_string_view<Char> rest(text.data() + begin, text.size() - begin);  // begin is within the text
   const uint32_t number = TakeKey(rest, last);
   if (number == kNoNumber || rest.empty() || rest[0] != Char('=')) return kNoNumber;
   keyEnd = text.size() - rest.size();
@@ -155,7 +155,10 @@ class WaveKeyTable {
   // Entries in file order.
   void Reserve(size_t entries) { records.reserve(entries); }
   void Add(const Record& record) {
-    if (!records.empty() && records.back().number > record.number) sorted = false;
+    if (!records.empty() && records.back().number >= record.number) {
+      if (records.back().number > record.number) sorted = false;
+      unique = false;  // or only out of order: Finish tells
+    }
     records.push_back(record);
   }
   void Finish();
@@ -166,7 +169,8 @@ class WaveKeyTable {
   // (readers ask for the keys in file order), else null; `TookGuess` says
   // it was the one.
   const Record* Guess() const {
-    if (next >= records.size() || (next > 0 && records[next - 1].number == records[next].number)) return nullptr;
+    if (next >= records.size() || (!unique && next > 0 && records[next - 1].number == records[next].number))
+      return nullptr;
     return &records[next];
   }
   void TookGuess() const { ++next; }
@@ -178,6 +182,7 @@ class WaveKeyTable {
  private:
   std::vector<Record> records;  // after Finish by number, then file order
   bool sorted = true;           // the file listed the keys in order
+  bool unique = true;           // after Finish: no two entries have one number
   // Readers ask for the numbers in order: the record after the last found
   // is tried first.
   mutable size_t next = 0;

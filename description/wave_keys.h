@@ -35,11 +35,16 @@ inline void AppendDecimal(std::string& out, int32_t number) {
 // in a buffer of its own: no allocation, no length checks.
 class WaveKeyBuilder {
  public:
-  void Wave(int32_t wave) { wavePart = Put(PutDecimal(Put(0, keys::kWavePrefix), wave), keys::kWaveZombie); }
+  void Wave(int32_t wave) {
+    wavePart = Put(PutDecimal(Put(0, keys::kWavePrefix), wave), keys::kWaveZombie);
+    zombieNumber = 0;
+  }
   // The type and row keys of zombie `zombie` of the current wave; the view
   // lasts until the next call.
   std::string_view TypeKey(int32_t zombie) {
-    zombiePart = PutDecimal(wavePart, zombie);
+    // Readers ask for one zombie after another: the digits count up in place.
+    if (!(zombie > 1 && zombie - 1 == zombieNumber && CountUp())) zombiePart = PutDecimal(wavePart, zombie);
+    zombieNumber = zombie;
     return {key, Put(zombiePart, keys::kTypeSuffix)};
   }
   std::string_view RowKey() { return {key, Put(zombiePart, keys::kRowSuffix)}; }  // of the zombie last asked for
@@ -49,13 +54,23 @@ class WaveKeyBuilder {
     std::memcpy(key + at, word.data(), word.size());
     return at + word.size();
   }
-  size_t PutDecimal(size_t at, int32_t number) {
-    return static_cast<size_t>(WriteDecimal(key + at, number) - key);
+  // The zombie's digits one up; false when that takes one digit more.
+  bool CountUp() {
+    for (size_t i = zombiePart; i-- > wavePart;) {
+      if (key[i] != '9') {
+        ++key[i];
+        return true;
+      }
+      key[i] = '0';
+    }
+    return false;
   }
+  size_t PutDecimal(size_t at, int32_t number) { return static_cast<size_t>(WriteDecimal(key + at, number) - key); }
 
   // Both numbers at their longest (a sign and ten digits) fit.
   char key[keys::kWavePrefix.size() + 11 + keys::kWaveZombie.size() + 11 + keys::kTypeSuffix.size()];
   size_t wavePart = 0, zombiePart = 0;
+  int32_t zombieNumber = 0;  // whose digits stand before zombiePart
 };
 
 // The key without its suffix.
