@@ -105,11 +105,11 @@ DescriptionFile DescriptionFile::FromBytes(FileBytes storage, Lookup lookup) {
       const auto a = static_cast<uint8_t>(bytes[i]), b = static_cast<uint8_t>(bytes[i + 1]);
       file.units.push_back(static_cast<char16_t>(little ? b << 8 | a : a << 8 | b));
     }
-  } else if (IsUtf8WithNonAscii(bytes)) {
+  } else if (std::optional<std::u16string> decoded = DecodeNonAsciiUtf8(bytes)) {
     // The GBK bytes of the section names are never valid UTF-8, so a working
     // GBK file cannot be taken for UTF-8 here.
     file.encoding = Encoding::kUtf8;
-    file.units = *DecodeUtf8Strict(bytes);
+    file.units = std::move(*decoded);
   } else {
     // A lead byte without its second byte is one '?'; the byte after it is
     // read on its own.

@@ -98,14 +98,21 @@ class DescriptionIndex {
   const Entry* Find(std::basic_string_view<Char> text, std::string_view section, std::string_view key) const {
     // The wave reader's next key, at hand: the same section as last time,
     // and the bytes of the entry after the last found.
-    if constexpr (sizeof(Char) == 1) {
-      if (lastSection == waveSection && lastSection != kNone && SameBytes(section, *lastSectionName)) {
-        const WaveKeyTable::Record* guess = waveKeys.Guess();
-        if (guess && WaveKeyTable::KeyLength(guess->number) == key.size() &&
-            SameBytes(text.substr(guess->keyOffset, key.size()), key)) {
-          waveKeys.TookGuess();
-          return FoundInTable(*guess);
-        }
+    if (lastSection == waveSection && lastSection != kNone && SameBytes(section, *lastSectionName)) {
+      const WaveKeyTable::Record* guess = waveKeys.Guess();
+      bool same = false;
+      if constexpr (sizeof(Char) == 1) {
+        same = guess && WaveKeyTable::KeyLength(guess->number) == key.size() &&
+               SameBytes(text.substr(guess->keyOffset, key.size()), key);
+      } else if (guess) {
+        // A decoded file's keys are UTF-16, the key asked is GBK: keys of
+        // this shape are the same when their numbers are, lengths aside.
+        const uint32_t asked = WaveKeyTable::Number(key);
+        same = asked != WaveKeyTable::kNone && asked >> 5 == guess->number >> 5;
+      }
+      if (same) {
+        waveKeys.TookGuess();
+        return FoundInTable(*guess);
       }
     }
     return FindAnywhere(text, section, key);

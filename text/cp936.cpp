@@ -135,8 +135,10 @@ std::u16string AnsiToWide(std::string_view text) {
   return out;
 }
 
-void AppendGbk(std::string& out, char16_t unit) {
-  const uint16_t code = Encoder()[unit];
+namespace {
+
+void AppendGbk(std::string& out, char16_t unit, const std::vector<uint16_t>& encoder) {
+  const uint16_t code = encoder[unit];
   if (unit == 0) {
     out.push_back('\0');
   } else if (code == 0) {
@@ -149,10 +151,15 @@ void AppendGbk(std::string& out, char16_t unit) {
   }
 }
 
+}  // namespace
+
+void AppendGbk(std::string& out, char16_t unit) { AppendGbk(out, unit, Encoder()); }
+
 std::string WideToAnsi(std::u16string_view text) {
   std::string out;
   out.reserve(text.size() * 2);
-  for (char16_t unit : text) AppendGbk(out, unit);
+  const std::vector<uint16_t>& encoder = Encoder();  // once, not a guarded lookup a character
+  for (char16_t unit : text) AppendGbk(out, unit, encoder);
   return out;
 }
 

@@ -11,12 +11,18 @@ size_t DecodeOne(std::string_view s, size_t i, char32_t& cp) {
     cp = b0;
     return 1;
   }
+  // Three bytes, as Chinese text is written, taken on their own.
+  if ((b0 & 0xF0) == 0xE0) {
+    if (s.size() - i < 3) return 0;
+    const auto b1 = static_cast<uint8_t>(s[i + 1]), b2 = static_cast<uint8_t>(s[i + 2]);
+    if ((b1 & 0xC0) != 0x80 || (b2 & 0xC0) != 0x80) return 0;
+    cp = static_cast<char32_t>((b0 & 0x0F) << 12 | (b1 & 0x3F) << 6 | (b2 & 0x3F));
+    return cp >= 0x800 && (cp < 0xD800 || cp > 0xDFFF) ? 3 : 0;
+  }
   size_t n;
   char32_t min;
   if (b0 >= 0xC2 && b0 <= 0xDF) {
     n = 2, min = 0x80, cp = b0 & 0x1F;
-  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-    n = 3, min = 0x800, cp = b0 & 0x0F;
   } else if (b0 >= 0xF0 && b0 <= 0xF4) {
     n = 4, min = 0x10000, cp = b0 & 0x07;
   } else {
@@ -44,33 +50,39 @@ void AppendUtf16(std::u16string& out, char32_t cp) {
 
 }  // namespace
 
-bool IsUtf8WithNonAscii(std::string_view bytes) {
-  bool nonAscii = false;
-  for (size_t i = 0; i < bytes.size();) {
-    if (static_cast<uint8_t>(bytes[i]) < 0x80) {
-      ++i;
-      continue;
-    }
-    char32_t cp;
-    const size_t n = DecodeOne(bytes, i, cp);
-    if (n == 0) return false;
-    nonAscii = true;
-    i += n;
-  }
-  return nonAscii;
+namespace {
+
+size_t AsciiPrefix(std::string_view bytes) {
+  size_t i = 0;
+  while (i < bytes.size() && static_cast<uint8_t>(bytes[i]) < 0x80) ++i;
+  return i;
 }
 
-std::optional<std::u16string> DecodeUtf8Strict(std::string_view bytes) {
-  std::u16string out;
+// The bytes before `i` are ASCII.
+std::optional<std::u16string> DecodeFrom(std::string_view bytes, size_t i) {
+  // Text of another code page fails at its first non-ASCII character,
+  // before room is made for all of it.
+  char32_t cp;
+  if (i < bytes.size() && DecodeOne(bytes, i, cp) == 0) return std::nullopt;
+  std::u16string out(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(i));
   out.reserve(bytes.size());
-  for (size_t i = 0; i < bytes.size();) {
-    char32_t cp;
+  while (i < bytes.size()) {
     const size_t n = DecodeOne(bytes, i, cp);
     if (n == 0) return std::nullopt;
     AppendUtf16(out, cp);
     i += n;
   }
   return out;
+}
+
+}  // namespace
+
+std::optional<std::u16string> DecodeUtf8Strict(std::string_view bytes) { return DecodeFrom(bytes, AsciiPrefix(bytes)); }
+
+std::optional<std::u16string> DecodeNonAsciiUtf8(std::string_view bytes) {
+  const size_t ascii = AsciiPrefix(bytes);
+  if (ascii == bytes.size()) return std::nullopt;
+  return DecodeFrom(bytes, ascii);
 }
 
 std::u16string DecodeUtf8Lenient(std::string_view bytes) {

@@ -6,11 +6,10 @@
 #include <string>
 #include <string_view>
 
-// True when the bytes are well-formed UTF-8 and not all ASCII.
-bool IsUtf8WithNonAscii(std::string_view bytes);
-
 // Strict UTF-8 to UTF-16; nullopt if any sequence is malformed.
 std::optional<std::u16string> DecodeUtf8Strict(std::string_view bytes);
+// The same for text that is not all ASCII; nullopt for all-ASCII text too.
+std::optional<std::u16string> DecodeNonAsciiUtf8(std::string_view bytes);
 
 // UTF-8 to UTF-16 where each malformed byte becomes U+FFFD.
 std::u16string DecodeUtf8Lenient(std::string_view bytes);
