@@ -195,9 +195,14 @@ void DescriptionFile::Parse(std::basic_string_view<Char> text, Lookup lookup) {
 
 // Lookup: the first section of a name, in it the first entry of a key.
 inline const DescriptionFile::Entry* DescriptionFile::FindEntry(std::string_view section, std::string_view key) const {
-  if (encoding != Encoding::kGbk) return index.Find(std::u16string_view(units), section, key);
+  if (encoding != Encoding::kGbk) return FindDecodedEntry(section, key);
   if (const Entry* found = index.Find(gbk, section, key)) return found;
   return FindRepairedEntry(section, key);
+}
+
+// Apart, so that the lookup in a GBK file stays small.
+const DescriptionFile::Entry* DescriptionFile::FindDecodedEntry(std::string_view section, std::string_view key) const {
+  return index.Find(std::u16string_view(units), section, key);
 }
 
 // The file's lone lead bytes were read as '?'; a name given with one matches

@@ -102,6 +102,7 @@ class DescriptionFile {
   // Inline in every read: most reads are the wave reader's next key.
   [[gnu::always_inline]] const Entry* FindEntry(std::string_view section, std::string_view key) const;
   [[gnu::noinline]] const Entry* FindRepairedEntry(std::string_view section, std::string_view key) const;
+  [[gnu::noinline]] const Entry* FindDecodedEntry(std::string_view section, std::string_view key) const;
   uint32_t FindSection(std::string_view section) const;
   static constexpr size_t kNoLimit = UINT32_MAX;
   // The GBK bytes of a span, at most `limit` of them: a view of the file

@@ -100,17 +100,7 @@ class DescriptionIndex {
     // and the bytes of the entry after the last found.
     if (lastSection == waveSection && lastSection != kNone && SameBytes(section, *lastSectionName)) {
       const WaveKeyTable::Record* guess = waveKeys.Guess();
-      bool same = false;
-      if constexpr (sizeof(Char) == 1) {
-        same = guess && WaveKeyTable::KeyLength(guess->number) == key.size() &&
-               SameBytes(text.substr(guess->keyOffset, key.size()), key);
-      } else if (guess) {
-        // A decoded file's keys are UTF-16, the key asked is GBK: keys of
-        // this shape are the same when their numbers are, lengths aside.
-        const uint32_t asked = WaveKeyTable::Number(key);
-        same = asked != WaveKeyTable::kNone && asked >> 5 == guess->number >> 5;
-      }
-      if (same) {
+      if (guess && IsKeyOf(text, *guess, key)) {
         waveKeys.TookGuess();
         return FoundInTable(*guess);
       }
@@ -129,6 +119,18 @@ class DescriptionIndex {
  private:
   enum : uint8_t { kHasEquals = 1, kRepeatedKey = 2 };  // kRepeatedKey: an earlier entry has the key
 
+  // Whether `key` (GBK) is the key of `r`: the same bytes, or in a decoded
+  // file, whose keys are UTF-16, the same number but for the length (keys
+  // of this shape are the same when their numbers are).
+  template <typename Char>
+  static bool IsKeyOf(std::basic_string_view<Char> text, const WaveKeyTable::Record& r, std::string_view key) {
+    if constexpr (sizeof(Char) == 1) {
+      return WaveKeyTable::KeyLength(r.number) == key.size() && SameBytes(text.substr(r.keyOffset, key.size()), key);
+    } else {
+      const uint32_t asked = WaveKeyTable::Number(key);
+      return asked != WaveKeyTable::kNone && asked >> 5 == r.number >> 5;
+    }
+  }
   template <typename Char>
   const Entry* FindAnywhere(std::basic_string_view<Char> text, std::string_view section, std::string_view key) const;
   const Entry* FoundInTable(const WaveKeyTable::Record& r) const {
