@@ -2,7 +2,9 @@
 // memory is the bytes of the compiled file on any host.
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 
 class Int32LE {
@@ -10,14 +12,24 @@ class Int32LE {
   Int32LE() = default;
   Int32LE(int32_t value) { *this = value; }  // NOLINT: records assign plain integers
   Int32LE& operator=(int32_t value) {
-    const auto v = static_cast<uint32_t>(value);
-    for (int i = 0; i < 4; ++i) bytes[i] = static_cast<uint8_t>(v >> (8 * i));
+    if constexpr (std::endian::native == std::endian::little) {
+      std::memcpy(bytes, &value, 4);  // one store: a level writes millions
+    } else {
+      const auto v = static_cast<uint32_t>(value);
+      for (int i = 0; i < 4; ++i) bytes[i] = static_cast<uint8_t>(v >> (8 * i));
+    }
     return *this;
   }
   operator int32_t() const {  // NOLINT
-    uint32_t v = 0;
-    for (int i = 0; i < 4; ++i) v |= static_cast<uint32_t>(bytes[i]) << (8 * i);
-    return static_cast<int32_t>(v);
+    int32_t value;
+    if constexpr (std::endian::native == std::endian::little) {
+      std::memcpy(&value, bytes, 4);
+    } else {
+      uint32_t v = 0;
+      for (int i = 0; i < 4; ++i) v |= static_cast<uint32_t>(bytes[i]) << (8 * i);
+      value = static_cast<int32_t>(v);
+    }
+    return value;
   }
 
  private:
