@@ -49,12 +49,14 @@ size_t CutAtNul(std::basic_string_view<Char> text, size_t begin, size_t end) {
 // Line ends in [from, to); a CR before an LF is part of that line end.
 template <typename Char>
 uint32_t LineEnds(std::basic_string_view<Char> text, size_t from, size_t to) {
-  // Line feeds counted in bulk (lint walks whole files); a CR is looked at
-  // only where there is one.
-  const std::basic_string_view<Char> part = text.substr(from, to - from);
-  auto ends = static_cast<uint32_t>(std::count(part.begin(), part.end(), Char('\n')));
-  for (size_t k = part.find(Char('\r')); k != std::basic_string_view<Char>::npos; k = part.find(Char('\r'), k + 1))
-    if (from + k + 1 == text.size() || text[from + k + 1] != Char('\n')) ++ends;
+  // Walks go from entry to entry (lint walks whole files): the scan skips
+  // the bytes between line ends a word at a time.
+  const std::basic_string_view<Char> part = text.substr(0, to);
+  uint32_t ends = 0;
+  for (size_t k = NextLineEndOrNul(part, from); k < to; k = NextLineEndOrNul(part, k + 1)) {
+    const Char c = text[k];
+    if (c == Char('\n') || (c == Char('\r') && (k + 1 == text.size() || text[k + 1] != Char('\n')))) ++ends;
+  }
   return ends;
 }
 

@@ -5,6 +5,7 @@
 #include "description/name_tables.h"
 #include "description/read_description.h"
 #include "test_support.h"
+#include "text/unicode.h"
 
 namespace {
 
@@ -376,6 +377,36 @@ TEST(DescriptionFileBadInputTest, ALeadByteCutAtTheLimitDecodesAsAQuestionMark) 
 }  // namespace
 
 namespace {
+
+// Every CR, every LF and every CR LF ends a line; entries far apart or
+// close, NULs between them: each is on the line a count from the top gives.
+TEST(DescriptionFileTest, EveryEntryIsOnItsLineWhateverEndsTheLines) {
+  const std::u16string ends[] = {u"\r\n", u"\r", u"\n", u"\n\r", u"\r\r\n", u"\n\n"};
+  std::u16string text = u"[\u6CE2]";  // 波
+  std::vector<std::pair<std::u16string, uint32_t>> keys;
+  uint32_t line = 1;
+  for (int k = 0; k < 300; ++k) {
+    const std::u16string& end = ends[(k * 7 + k / 5) % std::size(ends)];
+    text += end;
+    for (size_t i = 0; i < end.size(); ++i)
+      if (end[i] == u'\n' || i + 1 == end.size() || end[i + 1] != u'\n') ++line;
+    const std::u16string key = u"k" + std::u16string(1, static_cast<char16_t>(u'A' + k % 26)) + DecimalText(k);
+    keys.emplace_back(key, line);
+    text += key + u"=" + std::u16string(static_cast<size_t>(k % 40), k % 3 ? u'x' : u'\0');
+  }
+  for (const char* how : {"gbk", "utf8", "utf16le"}) {
+    const DescriptionFile d = DescriptionFile::FromBytes(Encode(text, how));
+    size_t at = 0;
+    for (const auto& section : d.Sections())
+      for (const auto& entry : section.entries) {
+        ASSERT_LT(at, keys.size());
+        EXPECT_EQ(entry.line, keys[at].second) << how << " " << at;
+        ++at;
+      }
+    EXPECT_EQ(at, keys.size()) << how;
+    for (const auto& [key, expected] : keys) EXPECT_EQ(d.LineOf(Gbk(u"波"), Gbk(key)), expected) << how;
+  }
+}
 
 TEST(DescriptionFileTest, LineOfNamesTheEntryElseItsSection) {
   const DescriptionFile d = DescriptionFile::FromBytes("x=0\n[a]\nk=v\n\n[b]\n");

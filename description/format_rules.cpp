@@ -193,10 +193,10 @@ constexpr KeyRule kKeys[] = {
 // Digits as WaveZombieKey writes them: at least one, no leading zero.
 std::optional<int64_t> TakeNumber(std::string_view& rest) {
   size_t n = 0;
-  while (n < rest.size() && rest[n] >= '0' && rest[n] <= '9') ++n;
-  if (n == 0 || rest[0] == '0' || n > 18) return std::nullopt;
   int64_t value = 0;
-  for (size_t i = 0; i < n; ++i) value = value * 10 + (rest[i] - '0');
+  for (; n < rest.size() && rest[n] >= '0' && rest[n] <= '9'; ++n)
+    if (n < 18) value = value * 10 + (rest[n] - '0');  // more digits are refused below
+  if (n == 0 || rest[0] == '0' || n > 18) return std::nullopt;
   rest.remove_prefix(n);
   return value;
 }
