@@ -137,29 +137,46 @@ std::u16string AnsiToWide(std::string_view text) {
 
 namespace {
 
-void AppendGbk(std::string& out, char16_t unit, const std::vector<uint16_t>& encoder) {
+// The GBK bytes of one unit, written at `out`; returns how many (1 or 2).
+size_t PutGbk(char* out, char16_t unit, const std::vector<uint16_t>& encoder) {
   const uint16_t code = encoder[unit];
   if (unit == 0) {
-    out.push_back('\0');
+    out[0] = '\0';
   } else if (code == 0) {
-    out.push_back('?');
+    out[0] = '?';
   } else if (code > 0xFF) {
-    out.push_back(static_cast<char>(code >> 8));
-    out.push_back(static_cast<char>(code & 0xFF));
+    out[0] = static_cast<char>(code >> 8);
+    out[1] = static_cast<char>(code & 0xFF);
+    return 2;
   } else {
-    out.push_back(static_cast<char>(code));
+    out[0] = static_cast<char>(code);
   }
+  return 1;
 }
 
 }  // namespace
 
-void AppendGbk(std::string& out, char16_t unit) { AppendGbk(out, unit, Encoder()); }
+void AppendGbk(std::string& out, char16_t unit) {
+  char bytes[2];
+  out.append(bytes, PutGbk(bytes, unit, Encoder()));
+}
 
 std::string WideToAnsi(std::u16string_view text) {
   std::string out;
   out.reserve(text.size() * 2);
   const std::vector<uint16_t>& encoder = Encoder();  // once, not a guarded lookup a character
-  for (char16_t unit : text) AppendGbk(out, unit, encoder);
+  // A block at a time: appending each character would check the room and
+  // write the end every time.
+  char block[4096];
+  size_t filled = 0;
+  for (const char16_t unit : text) {
+    if (filled + 2 > sizeof block) {
+      out.append(block, filled);
+      filled = 0;
+    }
+    filled += PutGbk(block + filled, unit, encoder);
+  }
+  out.append(block, filled);
   return out;
 }
 
