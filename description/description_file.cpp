@@ -225,7 +225,12 @@ uint32_t DescriptionFile::FindSection(std::string_view section) const {
 }
 
 // Values: GBK bytes, cut to the first kMaxValueBytes.
-std::string_view DescriptionFile::SpanView(Span span, size_t limit, std::string& scratch, bool* cut) const {
+inline std::string_view DescriptionFile::SpanView(Span span, size_t limit, std::string& scratch, bool* cut) const {
+  // Most spans are bytes of a GBK file within the limit: those as they stand.
+  if (encoding == Encoding::kGbk && span.length <= limit) {
+    if (cut) *cut = false;
+    return {gbk.data() + span.offset, span.length};
+  }
   // One unit or byte past the limit is enough to know how the cut falls
   // (no `limit + 1` for kNoLimit: that is 0 where size_t has 32 bits).
   const size_t length = span.length > limit ? limit + 1 : span.length;
@@ -241,11 +246,7 @@ std::string_view DescriptionFile::SpanView(Span span, size_t limit, std::string&
 }
 
 std::string_view DescriptionFile::ValueView(const Entry* entry, std::string& scratch) const {
-  if (!entry) return {};
-  // Most values are bytes of a GBK file within the limit: those as they stand.
-  if (encoding == Encoding::kGbk && entry->value.length <= kMaxValueBytes)
-    return {gbk.data() + entry->value.offset, entry->value.length};
-  return SpanView(entry->value, kMaxValueBytes, scratch);
+  return entry ? SpanView(entry->value, kMaxValueBytes, scratch) : std::string_view();
 }
 
 std::string_view DescriptionFile::ReadProfileView(std::string_view section, std::string_view key,
@@ -263,26 +264,6 @@ std::string DescriptionFile::ReadProfileString(std::string_view section, std::st
 
 // Integers: the first 29 characters, an optional sign, a lowercase base
 // prefix, digits modulo 2^32 up to the first non-digit.
-namespace {
-
-ProfileInteger ParseAnyProfileInt(std::string_view value);
-
-}  // namespace
-
-ProfileInteger ParseProfileInt(std::string_view value) {
-  // Plain decimal of up to nine digits, as levels write rows and counts:
-  // the same number the general walk gives, without it (and small enough
-  // to be inlined in every read).
-  if (!value.empty() && value.size() <= 9) {
-    uint32_t plain = 0;
-    size_t i = 0;
-    for (; i < value.size() && value[i] >= '0' && value[i] <= '9'; ++i)
-      plain = plain * 10 + static_cast<uint32_t>(value[i] - '0');
-    if (i == value.size()) return {static_cast<int32_t>(plain), true, true};
-  }
-  return ParseAnyProfileInt(value);
-}
-
 namespace {
 
 ProfileInteger ParseAnyProfileInt(std::string_view value) {
@@ -323,6 +304,20 @@ ProfileInteger ParseAnyProfileInt(std::string_view value) {
 }
 
 }  // namespace
+
+ProfileInteger ParseProfileInt(std::string_view value) {
+  // Plain decimal of up to nine digits, as levels write rows and counts:
+  // the same number the general walk gives, without it (and small enough
+  // to be inlined in every read).
+  if (!value.empty() && value.size() <= 9) {
+    uint32_t plain = 0;
+    size_t i = 0;
+    for (; i < value.size() && value[i] >= '0' && value[i] <= '9'; ++i)
+      plain = plain * 10 + static_cast<uint32_t>(value[i] - '0');
+    if (i == value.size()) return {static_cast<int32_t>(plain), true, true};
+  }
+  return ParseAnyProfileInt(value);
+}
 
 int32_t DescriptionFile::ReadProfileInt(std::string_view section, std::string_view key, int32_t defaultValue,
                                         std::string* text) const {

@@ -8,6 +8,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "text/block_writer.h"
 #include "text/cp936_table.h"
 
 namespace {
@@ -165,18 +166,9 @@ std::string WideToAnsi(std::u16string_view text) {
   std::string out;
   out.reserve(text.size() * 2);
   const std::vector<uint16_t>& encoder = Encoder();  // once, not a guarded lookup a character
-  // A block at a time: appending each character would check the room and
-  // write the end every time.
-  char block[4096];
-  size_t filled = 0;
-  for (const char16_t unit : text) {
-    if (filled + 2 > sizeof block) {
-      out.append(block, filled);
-      filled = 0;
-    }
-    filled += PutGbk(block + filled, unit, encoder);
-  }
-  out.append(block, filled);
+  BlockWriter<char> writer(out);
+  for (const char16_t unit : text) writer.Wrote(PutGbk(writer.Room(2), unit, encoder));
+  writer.Flush();
   return out;
 }
 

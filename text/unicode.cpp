@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "text/block_writer.h"
+
 namespace {
 
 // Decodes one sequence at `i`; returns its length, or 0 if it is malformed.
@@ -38,36 +40,17 @@ size_t DecodeOne(std::string_view s, size_t i, char32_t& cp) {
   return n;
 }
 
-// Collects the units of a decoded text a block at a time: pushing each onto
-// the string would check its room and write its end every time.
-class Utf16Sink {
- public:
-  explicit Utf16Sink(std::u16string& text) : out(text) {}
-  void Put(char32_t cp) {
-    if (filled + 2 > kBlock) Flush();
-    if (cp < 0x10000) {
-      block[filled++] = static_cast<char16_t>(cp);
-    } else {
-      cp -= 0x10000;
-      block[filled++] = static_cast<char16_t>(0xD800 + (cp >> 10));
-      block[filled++] = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
-    }
+// The UTF-16 of one code point, written at `out`; returns how many units (1 or 2).
+size_t PutUtf16(char16_t* out, char32_t cp) {
+  if (cp < 0x10000) {
+    out[0] = static_cast<char16_t>(cp);
+    return 1;
   }
-  void Flush() {
-    out.append(block, filled);
-    filled = 0;
-  }
-
- private:
-  static constexpr size_t kBlock = 4096;
-  std::u16string& out;
-  char16_t block[kBlock];
-  size_t filled = 0;
-};
-
-}  // namespace
-
-namespace {
+  cp -= 0x10000;
+  out[0] = static_cast<char16_t>(0xD800 + (cp >> 10));
+  out[1] = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+  return 2;
+}
 
 size_t AsciiPrefix(std::string_view bytes) {
   size_t i = 0;
@@ -83,14 +66,14 @@ std::optional<std::u16string> DecodeFrom(std::string_view bytes, size_t i) {
   if (i < bytes.size() && DecodeOne(bytes, i, cp) == 0) return std::nullopt;
   std::u16string out(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(i));
   out.reserve(bytes.size());
-  Utf16Sink sink(out);
+  BlockWriter<char16_t> writer(out);
   while (i < bytes.size()) {
     const size_t n = DecodeOne(bytes, i, cp);
     if (n == 0) return std::nullopt;
-    sink.Put(cp);
+    writer.Wrote(PutUtf16(writer.Room(2), cp));
     i += n;
   }
-  sink.Flush();
+  writer.Flush();
   return out;
 }
 
@@ -107,14 +90,14 @@ std::optional<std::u16string> DecodeNonAsciiUtf8(std::string_view bytes) {
 std::u16string DecodeUtf8Lenient(std::string_view bytes) {
   std::u16string out;
   out.reserve(bytes.size());
-  Utf16Sink sink(out);
+  BlockWriter<char16_t> writer(out);
   for (size_t i = 0; i < bytes.size();) {
     char32_t cp;
     const size_t n = DecodeOne(bytes, i, cp);
-    sink.Put(n == 0 ? U'\uFFFD' : cp);
+    writer.Wrote(PutUtf16(writer.Room(2), n == 0 ? U'\uFFFD' : cp));
     i += n == 0 ? 1 : n;
   }
-  sink.Flush();
+  writer.Flush();
   return out;
 }
 
