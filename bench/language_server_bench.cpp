@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "bench/level_generator.h"
-#include "lvbtool/json.h"
+#include "report/json.h"
 #include "lvbtool/lsp/server.h"
 #include "text/cp936.h"
 #include "text/unicode.h"

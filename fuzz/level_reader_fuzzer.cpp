@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "description/read_description.h"
-#include "lvbtool/dump.h"
+#include "report/dump.h"
 #include "compiled/level_reader.h"
-#include "lvbtool/decompile.h"
+#include "report/decompile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<uint8_t> file(data, data + size);

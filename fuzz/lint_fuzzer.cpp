@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "description/read_description.h"
-#include "lvbtool/lint.h"
+#include "report/lint.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const DescriptionFile file = DescriptionFile::FromBytes(std::string_view(reinterpret_cast<const char*>(data), size));

@@ -1,8 +1,8 @@
 #include "lvbtool/chart_command.h"
 
-#include "lvbtool/chart.h"
-#include "lvbtool/dump.h"
-#include "lvbtool/file_kind.h"
+#include "report/chart.h"
+#include "report/dump.h"
+#include "report/file_kind.h"
 #include "lvbtool/input_files.h"
 
 // What starts as a compiled level is drawn as one, whatever its name, and a

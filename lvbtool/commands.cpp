@@ -5,8 +5,8 @@
 
 #include "lvbtool/chart_command.h"
 #include "lvbtool/file_commands.h"
-#include "lvbtool/lsp/lsp_command.h"
-#include "lvbtool/names.h"
+#include "lvbtool/lsp_command.h"
+#include "lvbtool/names_command.h"
 #include "project_version.h"
 #include "text/unicode.h"
 

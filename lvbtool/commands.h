@@ -3,7 +3,7 @@
 //
 // Adding a command:
 //   1. Write its handler in a file of its own, `int RunNames(const Invocation& call, ToolIo& io)`,
-//      declared in its header (e.g. lvbtool/names.h). It reads its options from `call`, writes
+//      declared in its header (e.g. lvbtool/names_command.h). It reads its options from `call`, writes
 //      to io.out / io.err (tool_io.h has the helpers) and returns kExitOk, kExitFault or kExitUsage.
 //   2. Include that header in commands.cpp and add one row to kCommands:
 //        {"names", {u"[KIND]", 0, 1}, {}, RunNames, u"list every name the compiler accepts"},

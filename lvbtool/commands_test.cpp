@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "compiled/level_reader.h"
-#include "lvbtool/json.h"
+#include "report/json.h"
 #include "test_support.h"
 
 namespace {

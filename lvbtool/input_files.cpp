@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "lvbtool/compile_fault.h"
+#include "report/compile_fault.h"
 #include "text/unicode.h"
 
 bool DescribeLevel(ToolIo& io, const std::string& path, const DescriptionFile& file, DescribedLevel& level) {

@@ -13,7 +13,7 @@
 #include "description/format_rules.h"
 #include "description/keys.h"
 #include "description/name_tables.h"
-#include "lvbtool/names.h"
+#include "report/names.h"
 #include "text/cp936.h"
 #include "text/unicode.h"
 

@@ -4,7 +4,7 @@
 
 #include "description/format_rules.h"
 #include "description/messages.h"
-#include "lvbtool/lint.h"
+#include "report/lint.h"
 #include "lvbtool/lsp/protocol.h"
 
 namespace {

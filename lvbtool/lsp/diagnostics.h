@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "lvbtool/json.h"
+#include "report/json.h"
 #include "lvbtool/lsp/open_description.h"
 
 struct PlacedFinding {

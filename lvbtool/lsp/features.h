@@ -2,7 +2,7 @@
 // implemented in a file of its own.
 #pragma once
 
-#include "lvbtool/json.h"
+#include "report/json.h"
 #include "lvbtool/lsp/open_description.h"
 
 // A CompletionList for the position: section names after '[', the keys of

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "lvbtool/json.h"
+#include "report/json.h"
 #include "lvbtool/lsp/message_reader.h"
 #include "lvbtool/lsp/server.h"
 

@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "lvbtool/json.h"
+#include "report/json.h"
 #include "lvbtool/lsp/description_lines.h"
 #include "lvbtool/lsp/text_document.h"
 

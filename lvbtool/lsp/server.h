@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "lvbtool/json.h"
+#include "report/json.h"
 #include "lvbtool/lsp/diagnostics.h"
 #include "lvbtool/lsp/open_description.h"
 

@@ -14,7 +14,7 @@
 #include <sstream>
 #include <tuple>
 
-#include "lvbtool/json.h"
+#include "report/json.h"
 #include "lvbtool/lsp/message_reader.h"
 #include "process.h"
 

@@ -1,4 +1,4 @@
-#include "lvbtool/lsp/lsp_command.h"
+#include "lvbtool/lsp_command.h"
 
 #include "lvbtool/lsp/server.h"
 #include "platform/byte_streams.h"

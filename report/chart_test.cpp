@@ -1,4 +1,4 @@
-#include "lvbtool/chart.h"
+#include "report/chart.h"
 
 #include <gtest/gtest.h>
 
@@ -61,8 +61,8 @@ TEST(ChartTest, OneWaveAndTheLongestLevelMatchTheirGoldens) {
   ExpectGolden(
       ChartOfText(u"[文件信息]\n关卡名=一波\n作者名=a\n关卡简介=b\n[基础信息]\n关卡背景=枫威湖\n关卡难度=Easy\n"
                   u"[波数信息]\n关卡总波数=1\n第1波僵尸1类型=普通僵尸\n第1波僵尸2类型=旗帜僵尸\n"),
-      "lvbtool/chart_goldens/one_wave.svg");
-  ExpectGolden(WaveChartSvg(u"九千九百九十九波", SomeWaves(9999)), "lvbtool/chart_goldens/9999_waves.svg");
+      "report/chart_goldens/one_wave.svg");
+  ExpectGolden(WaveChartSvg(u"九千九百九十九波", SomeWaves(9999)), "report/chart_goldens/9999_waves.svg");
 }
 
 TEST(ChartTest, ACompiledLevelDrawsAsItsDescription) {

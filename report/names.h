@@ -1,11 +1,11 @@
-// `lvbtool names`: every name the compiler accepts, with its id and aliases.
+// Every name the compiler accepts, by kind, with its id and aliases.
 #pragma once
 
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "description/name_tables.h"
-#include "lvbtool/commands.h"
 
 struct NameKind {
   std::string_view word;      // as the command takes it: "zombies"
@@ -16,4 +16,5 @@ struct NameKind {
 // The four kinds, in the order `lvbtool names` lists them.
 const std::vector<NameKind>& NameKinds();
 
-int RunNames(const Invocation& call, ToolIo& io);
+// A kind's list: its title, then each id on a line: the id, its name, the other names of the id.
+std::u16string NamesListing(const NameKind& kind);

@@ -1,4 +1,4 @@
-#include "lvbtool/nearest_names.h"
+#include "report/nearest_names.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "lvbtool/lint.h"
+#include "report/lint.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "description/read_description.h"
-#include "lvbtool/nearest_names.h"
+#include "report/nearest_names.h"
 #include "test_support.h"
 #include "text/cp936.h"
 #include "text/unicode.h"
@@ -23,7 +23,7 @@ const std::u16string kOneWave = u"[波数信息]\n关卡总波数=1\n第1波僵�
 const std::u16string kValid = kTexts + kOneWave;
 
 struct LintCase {
-  const char* name;  // of its golden file, lvbtool/testdata/lint/<name>.txt
+  const char* name;  // of its golden file, report/testdata/lint/<name>.txt
   std::string file;  // GBK
 };
 
@@ -63,7 +63,7 @@ std::string Golden(const std::vector<LintFinding>& findings) {
 }
 
 std::string GoldenPath(const char* name) {
-  return std::string(DIY2LVB_SOURCE_DIR "/lvbtool/testdata/lint/") + name + ".txt";
+  return std::string(DIY2LVB_SOURCE_DIR "/report/testdata/lint/") + name + ".txt";
 }
 
 class LintGoldenTest : public testing::TestWithParam<LintCase> {};

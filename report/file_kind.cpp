@@ -1,4 +1,4 @@
-#include "lvbtool/file_kind.h"
+#include "report/file_kind.h"
 
 #include "compiled/level_document.h"
 #include "description/description_file.h"

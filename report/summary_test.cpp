@@ -1,4 +1,4 @@
-#include "lvbtool/summary.h"
+#include "report/summary.h"
 
 #include <gtest/gtest.h>
 

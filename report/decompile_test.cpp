@@ -1,4 +1,4 @@
-#include "lvbtool/decompile.h"
+#include "report/decompile.h"
 
 #include <gtest/gtest.h>
 

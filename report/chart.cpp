@@ -1,4 +1,4 @@
-#include "lvbtool/chart.h"
+#include "report/chart.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,7 +6,7 @@
 #include <map>
 
 #include "description/name_tables.h"
-#include "lvbtool/level_records.h"
+#include "report/level_records.h"
 #include "text/cp936.h"
 #include "text/unicode.h"
 

@@ -1,4 +1,4 @@
-#include "lvbtool/compile_fault.h"
+#include "report/compile_fault.h"
 
 CompileFault DescribeFailure(const DescriptionFile& file, const StepFailure& failure) {
   return {file.LineOf(failure.section, failure.key), FailureText(failure)};

@@ -1,9 +1,9 @@
-#include "lvbtool/summary.h"
+#include "report/summary.h"
 
 #include "description/name_tables.h"
-#include "lvbtool/chart.h"
-#include "lvbtool/dump.h"
-#include "lvbtool/level_records.h"
+#include "report/chart.h"
+#include "report/dump.h"
+#include "report/level_records.h"
 #include "text/cp936.h"
 #include "text/unicode.h"
 

@@ -1,10 +1,10 @@
-#include "lvbtool/decompile.h"
+#include "report/decompile.h"
 
 #include <algorithm>
 #include <vector>
 
 #include "description/format_rules.h"
-#include "lvbtool/level_records.h"
+#include "report/level_records.h"
 #include "text/cp936.h"
 #include "text/unicode.h"
 

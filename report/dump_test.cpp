@@ -1,4 +1,4 @@
-#include "lvbtool/dump.h"
+#include "report/dump.h"
 
 #include <gtest/gtest.h>
 

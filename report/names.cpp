@@ -1,4 +1,4 @@
-#include "lvbtool/names.h"
+#include "report/names.h"
 
 #include "description/format_rules.h"
 #include "text/cp936.h"
@@ -18,8 +18,9 @@ std::u16string Title(std::u16string_view what, const NameTable& table) {
   return std::u16string(what) + u"：" + keys;
 }
 
-// Each id on a line: the id, its name, then the other names of the id.
-std::u16string Listing(const NameKind& kind) {
+}  // namespace
+
+std::u16string NamesListing(const NameKind& kind) {
   std::u16string text = std::u16string(kind.title) + u"\n";
   for (const IdNames& id : NamesById(*kind.table)) {
     text += DecimalText(id.id) + u"\t" + AnsiToWide(id.names[0]);
@@ -28,8 +29,6 @@ std::u16string Listing(const NameKind& kind) {
   }
   return text;
 }
-
-}  // namespace
 
 const std::vector<NameKind>& NameKinds() {
   // The tables are the ones the rules read names with.
@@ -48,21 +47,4 @@ const std::vector<NameKind>& NameKinds() {
                                  {"plants", titles[3], plant}};
   }();
   return kinds;
-}
-
-int RunNames(const Invocation& call, ToolIo& io) {
-  const std::vector<std::string>& operands = call.Operands();
-  std::u16string text;
-  for (const NameKind& kind : NameKinds()) {
-    if (!operands.empty() && operands[0] != kind.word) continue;
-    if (!text.empty()) text += u"\n";
-    text += Listing(kind);
-  }
-  if (text.empty()) {
-    std::u16string words;
-    for (const NameKind& kind : NameKinds()) words += (words.empty() ? u"" : u", ") + AnsiToWide(kind.word);
-    return UsageError(io, u"names takes one of " + words + u", not '" + ShownPath(operands[0]) + u"'");
-  }
-  io.out += ForPeople(io, text);
-  return kExitOk;
 }

@@ -1,4 +1,5 @@
-#include "lvbtool/names.h"
+#include "lvbtool/names_command.h"
+#include "report/names.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +8,8 @@
 
 #include "compiled/level_reader.h"
 #include "description/read_description.h"
-#include "lvbtool/decompile.h"
-#include "lvbtool/lint.h"
+#include "report/decompile.h"
+#include "report/lint.h"
 #include "test_support.h"
 #include "text/cp936.h"
 #include "text/unicode.h"

@@ -1,4 +1,4 @@
-#include "lvbtool/json.h"
+#include "report/json.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "lvbtool/dump.h"
+#include "report/dump.h"
 
 #include <cstdio>
 
 #include "text/cp936.h"
-#include "lvbtool/json.h"
-#include "lvbtool/level_records.h"
+#include "report/json.h"
+#include "report/level_records.h"
 #include "description/name_tables.h"
 #include "text/unicode.h"
 #include "text/visible_text.h"

@@ -1,4 +1,4 @@
-#include "lvbtool/level_records.h"
+#include "report/level_records.h"
 
 #include <cstring>
 

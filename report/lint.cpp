@@ -1,4 +1,4 @@
-#include "lvbtool/lint.h"
+#include "report/lint.h"
 
 #include <algorithm>
 #include <map>
@@ -8,8 +8,8 @@
 
 #include "description/format_rules.h"
 #include "description/read_description.h"
-#include "lvbtool/compile_fault.h"
-#include "lvbtool/nearest_names.h"
+#include "report/compile_fault.h"
+#include "report/nearest_names.h"
 #include "text/cp936.h"
 #include "text/unicode.h"
 
