@@ -14,10 +14,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   DescribedLevel level;
   const auto failure = ReadDescription(file, level);
   if (!failure) return 0;
-  if (findings.empty()) __builtin_trap();
   const std::u16string text = FailureText(*failure);
   const uint32_t line = file.LineOf(failure->section, failure->key).value_or(0);
   for (const LintFinding& f : findings)
-    if (f.line == line && f.message.compare(0, text.size(), text) == 0) return 0;
+    if (f.kind == LintKind::kCompileFault && f.stopsCompile && f.line == line &&
+        f.message.compare(0, text.size(), text) == 0)
+      return 0;
   __builtin_trap();
 }

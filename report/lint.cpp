@@ -82,7 +82,8 @@ class Linter : public ReadRecorder {
     // large to hold.
     if (const auto failure = ReadDescription(file, level, this)) Fault(*failure, {});
     FinishList();
-    if (level.document && !level.document->FitsInCompiledFile()) Add(0, LintTarget::kFile, TooLargeMessage());
+    if (level.document && !level.document->FitsInCompiledFile())
+      Add(0, LintKind::kLevelTooLarge, LintTarget::kFile, TooLargeMessage());
     Walk();
     std::stable_sort(findings.begin(), findings.end(), [](const auto& a, const auto& b) { return a.line < b.line; });
     return std::move(findings);
@@ -93,7 +94,7 @@ class Linter : public ReadRecorder {
     FinishList();
     const KeyRule& rule = read.rule;
     if (rule.field.basic == &BasicInfoRecord::waveCount) waveCount = read.stored;
-    if (read.value.empty() && !rule.whenAbsent.empty()) AtKey(read, LintTarget::kKey, std::u16string(rule.whenAbsent));
+    if (read.value.empty() && !rule.whenAbsent.empty()) AtKey(read, LintKind::kAbsentKey, LintTarget::kKey, std::u16string(rule.whenAbsent));
     switch (rule.kind) {
       case KeyKind::kYesSwitch:
       case KeyKind::kNoSwitch:
@@ -101,7 +102,7 @@ class Linter : public ReadRecorder {
         if (!read.value.empty() && read.value != rule.word && read.value != rule.otherWord) {
           std::u16string words = Quote(rule.word);
           if (!rule.otherWord.empty()) words += u"或" + Quote(rule.otherWord);
-          AtKey(read, LintTarget::kValue,
+          AtKey(read, LintKind::kNotTheWord, LintTarget::kValue,
                 Quote(read.value) + u"不是" + words + u"，读作不写：只有" + Quote(rule.word) + u"会改变这个设置");
         }
         break;
@@ -112,11 +113,11 @@ class Linter : public ReadRecorder {
         if (number.whole && number.fits && number.value >= rule.least) break;
         const std::u16string value = Quote(read.key) + u"的值" + Quote(read.value);
         if (!number.whole)
-          AtKey(read, LintTarget::kValue, value + u"不全是数字，读作 " + DecimalText(number.value));
+          AtKey(read, LintKind::kNotANumber, LintTarget::kValue, value + u"不全是数字，读作 " + DecimalText(number.value));
         else if (!number.fits)
-          AtKey(read, LintTarget::kValue, value + u"超出 32 位整数的范围，读作 " + DecimalText(number.value));
+          AtKey(read, LintKind::kNumberOutOfRange, LintTarget::kValue, value + u"超出 32 位整数的范围，读作 " + DecimalText(number.value));
         else if (number.value < rule.least)
-          AtKey(read, LintTarget::kValue,
+          AtKey(read, LintKind::kMeaninglessNumber, LintTarget::kValue,
                 value + (rule.least == 0 ? u"是负数" : u"小于 " + DecimalText(rule.least)) + u"，没有意义");
         break;
       }
@@ -132,8 +133,8 @@ class Linter : public ReadRecorder {
   }
 
   void ListItem(const KeyRead& read, int32_t index, std::string_view item, int32_t id, bool used) override {
-    const auto itemFinding = [&](std::u16string message) {
-      LintFinding& f = AtKey(read, LintTarget::kValueItem, std::move(message));
+    const auto itemFinding = [&](LintKind kind, std::u16string message) {
+      LintFinding& f = AtKey(read, kind, LintTarget::kValueItem, std::move(message));
       f.item = index;
       return findings.size() - 1;
     };
@@ -141,13 +142,13 @@ class Linter : public ReadRecorder {
       if (used && id < 0 && !item.empty()) {
         std::u16string suggestion;
         const std::u16string hint = TableHint(*read.rule.names, item, suggestion);
-        const size_t at = itemFinding(Quote(item) + u"不是植物名，卡槽 " + DecimalText(index + 1) + u" 保持为空" +
+        const size_t at = itemFinding(LintKind::kUnknownSlotPlant, Quote(item) + u"不是植物名，卡槽 " + DecimalText(index + 1) + u" 保持为空" +
                                       CommaHint(item) + hint);
         findings[at].suggestion = suggestion;
       }
       if (!used) {
         if (!list.finding)
-          list.finding = itemFinding(u"卡槽只有 " + DecimalText(kSlotCardCount) + u" 个，第 " + DecimalText(index + 1) +
+          list.finding = itemFinding(LintKind::kSlotsPastLast, u"卡槽只有 " + DecimalText(kSlotCardCount) + u" 个，第 " + DecimalText(index + 1) +
                                      u" 项起被忽略：");
         list.dropped.push_back(std::string(item));
       }
@@ -188,9 +189,11 @@ class Linter : public ReadRecorder {
     std::vector<std::string> dropped;
   };
 
-  LintFinding& Add(uint32_t line, LintTarget target, std::u16string message) {
+  LintFinding& Add(uint32_t line, LintKind kind, LintTarget target, std::u16string message) {
     LintFinding finding{};
     finding.line = line;
+    finding.kind = kind;
+    finding.stopsCompile = kind == LintKind::kCompileFault || kind == LintKind::kLevelTooLarge;
     finding.target = target;
     finding.message = std::move(message);
     findings.push_back(std::move(finding));
@@ -198,16 +201,16 @@ class Linter : public ReadRecorder {
   }
 
   // A finding of a key, placed on its line by the walk.
-  LintFinding& AtKey(const KeyRead& read, LintTarget target, std::u16string message) {
-    return AtPlace(Place{read.rule.section, std::string(read.key)}, target, std::move(message));
+  LintFinding& AtKey(const KeyRead& read, LintKind kind, LintTarget target, std::u16string message) {
+    return AtPlace(Place{read.rule.section, std::string(read.key)}, kind, target, std::move(message));
   }
-  LintFinding& AtPlace(const Place& place, LintTarget target, std::u16string message) {
+  LintFinding& AtPlace(const Place& place, LintKind kind, LintTarget target, std::u16string message) {
     placed[place].push_back(findings.size());
-    return Add(0, target, std::move(message));
+    return Add(0, kind, target, std::move(message));
   }
 
   size_t Fault(const StepFailure& failure, const std::u16string& hint) {
-    AtPlace(Place{failure.section, failure.key}, LintTarget::kKey, FailureText(failure) + hint);
+    AtPlace(Place{failure.section, failure.key}, LintKind::kCompileFault, LintTarget::kKey, FailureText(failure) + hint);
     return findings.size() - 1;
   }
 
@@ -228,7 +231,7 @@ class Linter : public ReadRecorder {
                                : u"列表在" + Quote(list.endItem) + u"处结束（不是植物名）" + CommaHint(list.endItem);
       if (!list.dropped.empty()) message += u"，之后的 " + joined() + u" 被丢弃";
       if (!list.endItem.empty()) message += TableHint(*list.rule->names, list.endItem, suggestion);
-      LintFinding& f = AtPlace(list.place, LintTarget::kValueItem, std::move(message));
+      LintFinding& f = AtPlace(list.place, LintKind::kListEnded, LintTarget::kValueItem, std::move(message));
       f.item = list.endIndex;
       f.suggestion = suggestion;
     }
@@ -247,13 +250,13 @@ class Linter : public ReadRecorder {
     std::set<int64_t> reportedWaves;
     std::optional<uint32_t> firstPastCount;
     int64_t lastPastCount = 0, firstWavePast = 0;
-    std::vector<std::pair<std::string, uint32_t>> repeats;  // folded key, line
+    std::vector<Repeat> repeats;
 
     const auto onSection = [&](const DescriptionFile::SectionAt& at) {
       section = nullptr;
       if (at.index == 0) return;
       if (at.shadowed) {
-        Add(at.line, LintTarget::kSectionName, u"节" + Quote(at.name) + u"重复出现；只读取第一个，这一节的内容被忽略");
+        Add(at.line, LintKind::kRepeatedSection, LintTarget::kSectionName, u"节" + Quote(at.name) + u"重复出现；只读取第一个，这一节的内容被忽略");
         return;
       }
       section = FindSectionRule(at.name);
@@ -265,26 +268,26 @@ class Linter : public ReadRecorder {
       for (const SectionRule& rule : SectionRules()) names.push_back(rule.name);
       std::u16string suggestion;
       if (const auto twin = Utf8Twin(at.name, names)) {
-        Add(at.line, LintTarget::kSectionName,
+        Add(at.line, LintKind::kNameInUtf8, LintTarget::kSectionName,
             u"节名" + Quote(*twin) + u"是按 UTF-8 写的；文件按 GBK 读取，所以找不到这一节")
             .suggestion = W(*twin);
         return;
       }
       const std::u16string hint = NameHint(at.name, names, suggestion);
-      Add(at.line, LintTarget::kSectionName, u"未知的节" + Quote(at.name) + u"，不会被读取" + hint).suggestion =
+      Add(at.line, LintKind::kUnknownSection, LintTarget::kSectionName, u"未知的节" + Quote(at.name) + u"，不会被读取" + hint).suggestion =
           suggestion;
     };
 
     const auto onEntry = [&](const DescriptionFile::EntryAt& at) {
       if (at.section == 0) {
-        if (!reportedBeforeFirst) Add(at.line, LintTarget::kLine, u"第一个节之前的条目不会被读取");
+        if (!reportedBeforeFirst) Add(at.line, LintKind::kEntryBeforeSections, LintTarget::kLine, u"第一个节之前的条目不会被读取");
         reportedBeforeFirst = true;
         return;
       }
       if (!section) return;  // its section is reported, or no read reaches it
       if (at.repeated) {
-        repeats.emplace_back(FoldedKey(at.key), at.line);
-        Add(at.line, LintTarget::kKey, u"键" + Quote(at.key) + u"已经出现过；只有第一次的值有效");
+        repeats.push_back({at.section, FoldedKey(at.key), std::string(at.key), findings.size()});
+        Add(at.line, LintKind::kRepeatedKey, LintTarget::kKey, RepeatedKeyMessage(at.key, std::nullopt));
         return;
       }
       const std::optional<KeyAt> key = FindKeyAt(section->name, at.key);
@@ -307,7 +310,7 @@ class Linter : public ReadRecorder {
         if (!read) {
           if (reportedWaves.insert(w).second) {
             const std::u16string where = u"第 " + DecimalText(w) + u" 波第 " + DecimalText(n) + u" 个僵尸";
-            Add(at.line, LintTarget::kLine,
+            Add(at.line, LintKind::kZombieNotRead, LintTarget::kLine,
                 n == gap ? where + u"只有行数、没有类型，这一波在这里结束；之后的僵尸不会被读取"
                          : where + u"排在空缺（第 " + DecimalText(gap) + u" 个僵尸没有类型）之后，不会被读取");
           }
@@ -323,7 +326,7 @@ class Linter : public ReadRecorder {
         }
       }
       if (at.valueCut)
-        Add(at.line, LintTarget::kValue,
+        Add(at.line, LintKind::kValueCut, LintTarget::kValue,
             Quote(at.key) + u"的值超过 " + DecimalText(static_cast<int64_t>(kMaxValueBytes)) +
                 u" 字节，后面的部分被截掉");
     };
@@ -331,7 +334,7 @@ class Linter : public ReadRecorder {
     file.ForEachEntry(onSection, onEntry);
 
     if (firstPastCount)
-      Add(*firstPastCount, LintTarget::kLine,
+      Add(*firstPastCount, LintKind::kWavesPastCount, LintTarget::kLine,
           u"第 " + DecimalText(firstWavePast) +
               (lastPastCount > firstWavePast ? u" 波到第 " + DecimalText(lastPastCount) : u"") + u" 波在关卡总波数（" +
               DecimalText(waveCount) + u"）之外，这些僵尸不会被读取");
@@ -347,29 +350,31 @@ class Linter : public ReadRecorder {
     if (!repeats.empty()) NameFirstLines(repeats);
   }
 
-  // A repeated key's finding names the line of its first entry: a second
-  // walk, only when there are repeats.
-  void NameFirstLines(const std::vector<std::pair<std::string, uint32_t>>& repeats) {
+  // A key its section had before; its finding names the first entry's line once a second walk finds it.
+  struct Repeat {
+    uint32_t section;
+    std::string folded, key;
+    size_t finding;
+  };
+  static std::u16string RepeatedKeyMessage(std::string_view key, std::optional<uint32_t> firstLine) {
+    return u"键" + Quote(key) + (firstLine ? u"在第 " + DecimalText(*firstLine) + u" 行已经出现" : u"已经出现过") +
+           u"；只有第一次的值有效";
+  }
+
+  // The second walk, only when there are repeats.
+  void NameFirstLines(const std::vector<Repeat>& repeats) {
     std::map<std::pair<uint32_t, std::string>, uint32_t> first;  // section, folded key -> line
     std::set<std::string> wanted;
-    for (const auto& r : repeats) wanted.insert(r.first);
-    std::map<uint32_t, std::pair<uint32_t, std::string>> repeatAt;  // line -> section, key
+    for (const Repeat& r : repeats) wanted.insert(r.folded);
     file.ForEachEntry([](const DescriptionFile::SectionAt&) {},
                       [&](const DescriptionFile::EntryAt& at) {
+                        if (at.repeated) return;
                         std::string key = FoldedKey(at.key);
-                        if (!wanted.count(key)) return;
-                        if (at.repeated)
-                          repeatAt.emplace(at.line, std::make_pair(at.section, std::move(key)));
-                        else
-                          first.emplace(std::make_pair(at.section, std::move(key)), at.line);
+                        if (wanted.count(key)) first.emplace(std::make_pair(at.section, std::move(key)), at.line);
                       });
-    for (LintFinding& f : findings) {
-      const auto r = repeatAt.find(f.line);
-      if (r == repeatAt.end() || f.target != LintTarget::kKey) continue;
-      const auto it = first.find(r->second);
-      if (it != first.end())
-        f.message = f.message.substr(0, f.message.find(u"已经出现过")) + u"在第 " + DecimalText(it->second) +
-                    u" 行已经出现；只有第一次的值有效";
+    for (const Repeat& r : repeats) {
+      const auto it = first.find(std::make_pair(r.section, r.folded));
+      if (it != first.end()) findings[r.finding].message = RepeatedKeyMessage(r.key, it->second);
     }
   }
 
@@ -385,14 +390,14 @@ class Linter : public ReadRecorder {
     for (const KeyRule* rule : FixedKeysOf(section)) keys.push_back(rule->key);
     std::u16string suggestion;
     if (const auto twin = Utf8Twin(at.key, keys)) {
-      Add(at.line, LintTarget::kKey, u"键" + Quote(*twin) + u"是按 UTF-8 写的；文件按 GBK 读取，所以这个键不会被找到")
+      Add(at.line, LintKind::kNameInUtf8, LintTarget::kKey, u"键" + Quote(*twin) + u"是按 UTF-8 写的；文件按 GBK 读取，所以这个键不会被找到")
           .suggestion = W(*twin);
       return;
     }
     // A key of another section: read there, never here.
     for (const SectionRule& other : SectionRules()) {
       if (other.name == section.name || !FindKeyAt(other.name, at.key)) continue;
-      Add(at.line, LintTarget::kKey,
+      Add(at.line, LintKind::kKeyOfAnotherSection, LintTarget::kKey,
           u"键" + Quote(at.key) + u"属于 [" + W(other.name) + u"]，写在 [" + W(section.name) + u"] 里不会被读取");
       return;
     }
@@ -402,7 +407,7 @@ class Linter : public ReadRecorder {
       hint = u"（僵尸的键写作" + Quote(WaveZombieKey(1, 1) + std::string(RuleOfKind(KeyKind::kWaveZombieType).key)) +
              u"和" + Quote(WaveZombieKey(1, 1) + std::string(RuleOfKind(KeyKind::kWaveZombieRow).key)) +
              u"，数字前不带 0）";
-    Add(at.line, LintTarget::kKey, u"未知的键" + Quote(at.key) + u"，不会被读取" + hint).suggestion = suggestion;
+    Add(at.line, LintKind::kUnknownKey, LintTarget::kKey, u"未知的键" + Quote(at.key) + u"，不会被读取" + hint).suggestion = suggestion;
   }
 
   // NameHint for a table's names; a level may misspell one name a thousand times.

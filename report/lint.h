@@ -11,8 +11,36 @@
 // What a finding is about, so an editor can underline the right part of its line.
 enum class LintTarget { kFile, kLine, kSectionName, kKey, kValue, kValueItem };
 
+// What a finding tells, as a fact a front end can act on (a quick fix, a
+// filter); its words are in `message` only.
+enum class LintKind {
+  kCompileFault,        // a compile stops here; the message starts with what compile says
+  kLevelTooLarge,       // the compiled file would pass the format's limit
+  kAbsentKey,           // a key left out or empty, read as its default
+  kNotTheWord,          // a switch or the route that is none of its words: read as not written
+  kNotANumber,          // an integer with other characters, read as its leading number
+  kNumberOutOfRange,    // an integer past 32 bits, read wrapped
+  kMeaninglessNumber,   // an integer below the least that means anything
+  kUnknownSlotPlant,    // a slot whose name is no plant: the slot stays empty
+  kSlotsPastLast,       // slot names past the last slot, ignored
+  kListEnded,           // a card list ends at a name that is no plant; the rest is dropped
+  kEntryBeforeSections, // entries above the first section header
+  kRepeatedSection,     // a section of a name that came before: ignored
+  kUnknownSection,
+  kNameInUtf8,          // a section or key name written in UTF-8 in a file read as GBK
+  kRepeatedKey,         // a key its section had before: ignored
+  kUnknownKey,
+  kKeyOfAnotherSection,
+  kZombieNotRead,       // past a zombie without a type, so its wave ended before it
+  kWavesPastCount,      // waves past the wave count
+  kValueCut,            // a value longer than a read returns
+  kWrongEncoding,       // the text is not read in the encoding it was written in
+};
+
 struct LintFinding {
   uint32_t line;  // 1-based; 0 for the file as a whole
+  LintKind kind = LintKind::kCompileFault;
+  bool stopsCompile = false;  // compile refuses the file for this
   LintTarget target = LintTarget::kLine;
   int32_t item = -1;          // kValueItem: 0-based index of the comma-separated item
   std::u16string message;     // exactly what `lvbtool lint` prints after the location
@@ -20,5 +48,5 @@ struct LintFinding {
 };
 
 // Findings in the order of the file's lines, those of the file as a whole
-// first; a compile fault's message starts with what compile says of it.
+// first.
 std::vector<LintFinding> LintDescription(const DescriptionFile& file);

@@ -49,11 +49,61 @@ const char* TargetName(LintTarget target) {
   return "?";
 }
 
-// One finding a line: where, what part, the message, and the suggestion.
+const char* KindName(LintKind kind) {
+  switch (kind) {
+    case LintKind::kCompileFault:
+      return "compile-fault";
+    case LintKind::kLevelTooLarge:
+      return "level-too-large";
+    case LintKind::kAbsentKey:
+      return "absent-key";
+    case LintKind::kNotTheWord:
+      return "not-the-word";
+    case LintKind::kNotANumber:
+      return "not-a-number";
+    case LintKind::kNumberOutOfRange:
+      return "number-out-of-range";
+    case LintKind::kMeaninglessNumber:
+      return "meaningless-number";
+    case LintKind::kUnknownSlotPlant:
+      return "unknown-slot-plant";
+    case LintKind::kSlotsPastLast:
+      return "slots-past-last";
+    case LintKind::kListEnded:
+      return "list-ended";
+    case LintKind::kEntryBeforeSections:
+      return "entry-before-sections";
+    case LintKind::kRepeatedSection:
+      return "repeated-section";
+    case LintKind::kUnknownSection:
+      return "unknown-section";
+    case LintKind::kNameInUtf8:
+      return "name-in-utf8";
+    case LintKind::kRepeatedKey:
+      return "repeated-key";
+    case LintKind::kUnknownKey:
+      return "unknown-key";
+    case LintKind::kKeyOfAnotherSection:
+      return "key-of-another-section";
+    case LintKind::kZombieNotRead:
+      return "zombie-not-read";
+    case LintKind::kWavesPastCount:
+      return "waves-past-count";
+    case LintKind::kValueCut:
+      return "value-cut";
+    case LintKind::kWrongEncoding:
+      return "wrong-encoding";
+  }
+  return "?";
+}
+
+// One finding a line: where, what kind ("!" when it stops a compile), what
+// part, the message, and the suggestion.
 std::string Golden(const std::vector<LintFinding>& findings) {
   std::string out;
   for (const LintFinding& f : findings) {
-    out += (f.line ? std::to_string(f.line) : std::string("-")) + " " + TargetName(f.target);
+    out += (f.line ? std::to_string(f.line) : std::string("-")) + " " + KindName(f.kind) + (f.stopsCompile ? "!" : "") +
+           " " + TargetName(f.target);
     if (f.target == LintTarget::kValueItem) out += "#" + std::to_string(f.item);
     out += " " + EncodeUtf8(f.message);
     if (!f.suggestion.empty()) out += " => " + EncodeUtf8(f.suggestion);
@@ -83,17 +133,23 @@ TEST_P(LintGoldenTest, FindingsAndTheirOrderAreTheGoldenOnes) {
   EXPECT_EQ(actual, expected.str()) << path;
 }
 
-// Lint says of a fault what compile says, on the line compile names.
+// Lint says of a fault what compile says, on the line compile names, and
+// says a file stops a compile exactly when it does.
 TEST_P(LintGoldenTest, TheFaultCompileStopsAtIsAFindingWithItsMessageAndLine) {
   const DescriptionFile file = DescriptionFile::FromBytes(GetParam().file);
   DescribedLevel level;
   const auto failure = ReadDescription(file, level);
   const auto findings = LintDescription(file);
+  const bool tooLarge = !failure && level.document && !level.document->FitsInCompiledFile();
+  EXPECT_EQ(std::any_of(findings.begin(), findings.end(), [](const LintFinding& f) { return f.stopsCompile; }),
+            failure || tooLarge);
   if (!failure) return;
   const std::u16string text = FailureText(*failure);
-  const auto it =
-      std::find_if(findings.begin(), findings.end(), [&](const LintFinding& f) { return f.message.starts_with(text); });
+  const auto it = std::find_if(findings.begin(), findings.end(), [&](const LintFinding& f) {
+    return f.kind == LintKind::kCompileFault && f.message.starts_with(text);
+  });
   ASSERT_NE(it, findings.end()) << EncodeUtf8(text);
+  EXPECT_TRUE(it->stopsCompile);
   EXPECT_EQ(it->line, file.LineOf(failure->section, failure->key).value_or(0));
 }
 

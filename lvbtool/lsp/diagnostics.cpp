@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "description/format_rules.h"
-#include "description/messages.h"
 #include "report/lint.h"
 #include "lvbtool/lsp/protocol.h"
 
@@ -30,20 +29,6 @@ ByteSpan SpanOf(const OpenDescription& d, size_t line, LintTarget target, int32_
   return parts.content;
 }
 
-// What stops a compile is an error, the rest a warning. Lint gives a fault
-// compile's own message, so its start tells.
-bool StopsCompile(const std::u16string& message) {
-  static const std::vector<std::u16string> faults = [] {
-    std::vector<std::u16string> texts{MessageText(messages::kLevelTooLarge)};
-    for (const KeyRule& rule : KeyRules())
-      if (!rule.failure.empty()) texts.push_back(MessageText(rule.failure));
-    return texts;
-  }();
-  for (const std::u16string& fault : faults)
-    if (message.compare(0, fault.size(), fault) == 0) return true;
-  return false;
-}
-
 // U+FFFD in UTF-8: what an editor shows for bytes it could not decode.
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
@@ -55,8 +40,9 @@ std::vector<PlacedFinding> PlaceFindings(const OpenDescription& d) {
   for (const LintFinding& f : LintDescription(d.File())) {
     const LintTarget target = f.line == 0 ? LintTarget::kFile : f.target;
     const size_t line = f.line == 0 ? 0 : std::min<size_t>(f.line - 1, lastLine);
-    const int severity = StopsCompile(f.message) ? lsp::kSeverityError : lsp::kSeverityWarning;
-    placed.push_back({line, SpanOf(d, line, target, f.item), severity, f.message, f.suggestion});
+    // What stops a compile is an error, the rest a warning.
+    const int severity = f.stopsCompile ? lsp::kSeverityError : lsp::kSeverityWarning;
+    placed.push_back({line, SpanOf(d, line, target, f.item), f.kind, severity, f.message, f.suggestion});
   }
   const std::string& text = d.Document().Text();
   if (const size_t at = text.find(kReplacement); at != std::string::npos) {
@@ -65,6 +51,7 @@ std::vector<PlacedFinding> PlaceFindings(const OpenDescription& d) {
     const size_t column = at - static_cast<size_t>(d.Line(line).data() - text.data());
     placed.push_back({line,
                       {column, column + kReplacement.size()},
+                      LintKind::kWrongEncoding,
                       lsp::kSeverityWarning,
                       u"文本里有无法解码的字符（U+FFFD）：这个文件多半是 GBK 编码，却没有按 GBK 打开。"
                       u"请用 GBK 编码重新打开它，否则保存时这些字符就丢了",

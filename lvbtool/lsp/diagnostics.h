@@ -6,11 +6,13 @@
 #include <vector>
 
 #include "report/json.h"
+#include "report/lint.h"
 #include "lvbtool/lsp/open_description.h"
 
 struct PlacedFinding {
   size_t line;  // 0-based
   ByteSpan span;
+  LintKind kind;
   int severity;
   std::u16string message;
   std::u16string suggestion;  // what a quick fix writes over the span; empty for none
