@@ -1,6 +1,6 @@
 // `lvbtool chart`: the wave chart of a compiled level or a description, as SVG.
 #pragma once
 
-#include "lvbtool/commands.h"
+#include "lvbtool/invocation.h"
 
 int RunChart(const Invocation& call, ToolIo& io);

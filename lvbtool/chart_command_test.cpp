@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "lvbtool/commands.h"
 #include "test_support.h"
 
 namespace {

@@ -18,12 +18,11 @@
 #pragma once
 
 #include <cstddef>
-#include <map>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "lvbtool/invocation.h"
 #include "lvbtool/tool_io.h"
 
 struct OptionSpec {
@@ -40,23 +39,6 @@ struct OperandSpec {
   size_t min, max;           // how many may be given; max kAnyNumber for no limit
 };
 
-// One parsed command line, as a handler sees it.
-class Invocation {
- public:
-  bool Has(std::string_view longName) const { return options.find(longName) != options.end(); }
-  // The option's value; nullopt when it was not given (or is a switch).
-  std::optional<std::string> Value(std::string_view longName) const {
-    const auto it = options.find(longName);
-    if (it == options.end()) return std::nullopt;
-    return it->second;
-  }
-  const std::vector<std::string>& Operands() const { return operands; }
-
-  std::map<std::string, std::string, std::less<>> options;  // long name -> value ("" for a switch)
-  std::vector<std::string> operands;
-};
-
-using CommandHandler = int (*)(const Invocation& call, ToolIo& io);
 
 struct CommandSpec {
   std::string_view name;

@@ -1,7 +1,7 @@
 // The commands that read a description or a compiled level: compile, dump, decompile, lint.
 #pragma once
 
-#include "lvbtool/commands.h"
+#include "lvbtool/invocation.h"
 
 int RunCompile(const Invocation& call, ToolIo& io);
 int RunDump(const Invocation& call, ToolIo& io);

@@ -1,5 +1,4 @@
 #include "lvbtool/names_command.h"
-#include "report/names.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +7,10 @@
 
 #include "compiled/level_reader.h"
 #include "description/read_description.h"
+#include "lvbtool/commands.h"
 #include "report/decompile.h"
 #include "report/lint.h"
+#include "report/names.h"
 #include "test_support.h"
 #include "text/cp936.h"
 #include "text/unicode.h"
