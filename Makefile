@@ -3,7 +3,7 @@ PRESET ?= dev
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD := build/$(PRESET)
 
-.PHONY: all build run tools test asan clean
+.PHONY: all build run tools test test-all asan clean
 
 all: build
 
@@ -26,14 +26,27 @@ run:
 	@$(MAKE) --no-print-directory tools TOOLS_TARGETS=diy2lvb
 	@build/tools/diy2lvb
 
-# The checks under Wine and Node run what dist/ holds: what a developer built
-# there is built again first, so a stale copy is never what they test.
+# The quick loop: every test but those labelled slow (the .exe under Wine, the
+# .js under Node, the README's commands in a fresh copy of the tree).
 test: build
+	ctest --preset $(PRESET) -j $(JOBS) -LE slow
+
+# Every test. The checks under Wine and Node run what dist/ holds: what a
+# developer built there is built again first, so a stale copy is never what they test.
+test-all: build
 	@if [ -f dist/diy2lvb.exe ] && command -v x86_64-w64-mingw32-g++ >/dev/null; then \
 	  $(MAKE) --no-print-directory windows >/dev/null || exit 1; fi
 	@if [ -d dist/node ] && command -v emcmake >/dev/null; then \
 	  $(MAKE) --no-print-directory web >/dev/null || exit 1; fi
 	ctest --preset $(PRESET) -j $(JOBS)
+
+# The sources as .clang-format lays them out (the generated code page table aside).
+FORMAT_SOURCES = $(shell git ls-files '*.cpp' '*.h' | grep -v '^text/cp936_table.cpp$$')
+.PHONY: check-format format
+check-format:
+	@clang-format --dry-run --Werror $(FORMAT_SOURCES) && echo "check-format: $(words $(FORMAT_SOURCES)) files as .clang-format lays them out"
+format:
+	clang-format -i $(FORMAT_SOURCES)
 
 asan:
 	$(MAKE) test PRESET=asan

@@ -39,7 +39,6 @@ struct OperandSpec {
   size_t min, max;           // how many may be given; max kAnyNumber for no limit
 };
 
-
 struct CommandSpec {
   std::string_view name;
   OperandSpec operands;

@@ -11,9 +11,9 @@ inline constexpr std::string_view kIsFolder =
 inline constexpr std::string_view kNoPermission = "\xC3\xBB\xD3\xD0\xD0\xB4\xC8\xEB\xC8\xA8\xCF\xDE";  // 没有写入权限
 inline constexpr std::string_view kDiskFull = "\xB4\xC5\xC5\xCC\xBF\xD5\xBC\xE4\xB2\xBB\xD7\xE3";  // 磁盘空间不足
 inline constexpr std::string_view kTooLarge = "\xCE\xC4\xBC\xFE\xB9\xFD\xB4\xF3";                  // 文件过大
-inline constexpr std::
-    string_view kNotAFolder = "\xC2\xB7\xBE\xB6\xD6\xD0\xD3\xD0\xD2\xBB\xBC\xB6\xB2\xBB\xCA\xC7\xCE\xC4\xBC\xFE\xBC"
-                              "\xD0";  // 路径中有一级不是文件夹
+inline constexpr std::string_view kNotAFolder =
+    "\xC2\xB7\xBE\xB6\xD6\xD0\xD3\xD0\xD2\xBB\xBC\xB6\xB2\xBB\xCA\xC7\xCE\xC4\xBC\xFE\xBC"
+    "\xD0";  // 路径中有一级不是文件夹
 inline constexpr std::string_view kReadOnly =
     "\xCE\xC4\xBC\xFE\xCF\xB5\xCD\xB3\xCA\xC7\xD6\xBB\xB6\xC1\xB5\xC4";                  // 文件系统是只读的
 inline constexpr std::string_view kNameTooLong = "\xC2\xB7\xBE\xB6\xB9\xFD\xB3\xA4";     // 路径过长
