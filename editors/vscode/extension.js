@@ -1,177 +1,131 @@
 'use strict';
-// Starts `lvbtool lsp` for level descriptions and passes VS Code's questions
-// and the server's answers between them; the knowledge is all in lvbtool.
+// Brings `lvbtool lsp` to level descriptions through vscode-languageclient.
+// The server is started when the first description is open, never for other
+// files, and started again when it dies; the knowledge is all in lvbtool.
 const vscode = require('vscode');
-const { LspConnection } = require('./lsp_connection');
+const { LanguageClient, CloseAction, ErrorAction } = require('vscode-languageclient/node');
+const { textHasHeader, bytesHaveGbkHeader } = require('./description_detection');
+const { findLvbtool } = require('./lvbtool_path');
+const { say } = require('./messages');
 
 const LANGUAGE = 'diy2lvb';
-const HEADER = /^\s*\[\s*(文件信息|基础信息|波数信息|卡片信息)\s*\]\s*$/;
-// The four headers as GBK bytes (文件信息, 基础信息, 波数信息, 卡片信息), for a
-// file whose first line was decoded in another encoding.
-const GBK_HEADERS = ['cec4bcfed0c5cfa2', 'bbf9b4a1d0c5cfa2', 'b2a8cafdd0c5cfa2', 'bfa8c6acd0c5cfa2'];
+// A server that ends more often than this within the window is left stopped.
+const RESTARTS = 4;
+const RESTART_WINDOW_MS = 3 * 60 * 1000;
 
-let connection;
-let diagnostics;
+let extensionPath;
+let output;
+let client;
+let told;  // the missing lvbtool already said (one message for each setting)
+let restarts = [];
 
-async function looksLikeDescription(document) {
-  if (document.lineCount > 0 && HEADER.test(document.lineAt(0).text)) return true;
-  if (document.uri.scheme !== 'file' || !document.fileName.toLowerCase().endsWith('.ini')) return false;
+const words = (what, ...args) => say(vscode.env.language, what, ...args);
+const descriptionOpen = () => vscode.workspace.textDocuments.some((d) => d.languageId === LANGUAGE);
+
+// A description VS Code has not recognised: ini or plain text whose lines
+// hold a section header, or whose bytes do (a GBK file decoded otherwise;
+// its bytes are read only when the text looks wrongly decoded or it is an .ini).
+async function isDescription(document) {
+  if (document.languageId !== 'ini' && document.languageId !== 'plaintext') return false;
+  const text = document.getText();
+  if (textHasHeader(text)) return true;
+  if (document.uri.scheme !== 'file') return false;
+  if (!text.includes('\uFFFD') && !document.fileName.toLowerCase().endsWith('.ini')) return false;
   try {
-    const bytes = await vscode.workspace.fs.readFile(document.uri);
-    const end = bytes.indexOf(0x0a);
-    const first = Buffer.from(bytes.subarray(0, end < 0 ? Math.min(bytes.length, 64) : end)).toString('latin1');
-    const hex = Buffer.from(first.trim().replace(/^\[\s*|\s*\]$/g, ''), 'latin1').toString('hex');
-    return GBK_HEADERS.includes(hex);
+    return bytesHaveGbkHeader(await vscode.workspace.fs.readFile(document.uri));
   } catch {
     return false;
   }
 }
 
-const toRange = (r) => new vscode.Range(r.start.line, r.start.character, r.end.line, r.end.character);
-const fromPosition = (p) => ({ line: p.line, character: p.character });
-const textDocument = (document) => ({ uri: document.uri.toString() });
+// (A document closed meanwhile cannot change its language: nothing to do.)
+const adopt = (document) => isDescription(document)
+  .then((yes) => yes && vscode.languages.setTextDocumentLanguage(document, LANGUAGE)).catch(() => {});
 
-function toDiagnostic(d) {
-  const severity = [undefined, vscode.DiagnosticSeverity.Error, vscode.DiagnosticSeverity.Warning,
-    vscode.DiagnosticSeverity.Information, vscode.DiagnosticSeverity.Hint][d.severity];
-  const diagnostic = new vscode.Diagnostic(toRange(d.range), d.message, severity);
-  diagnostic.source = d.source;
-  return diagnostic;
-}
-
-function toWorkspaceEdit(edit) {
-  const result = new vscode.WorkspaceEdit();
-  for (const [uri, edits] of Object.entries((edit && edit.changes) || {}))
-    for (const e of edits) result.replace(vscode.Uri.parse(uri), toRange(e.range), e.newText);
-  return result;
-}
-
-function toCompletionItem(item) {
-  const label = item.labelDetails ? { label: item.label, description: item.labelDetails.description } : item.label;
-  // The protocol counts kinds from 1, VS Code from 0.
-  const result = new vscode.CompletionItem(label, item.kind - 1);
-  result.detail = item.detail;
-  result.sortText = item.sortText;
-  result.filterText = item.filterText;
-  if (item.textEdit) {
-    result.range = toRange(item.textEdit.range);
-    result.insertText = item.textEdit.newText;
+async function tellMissing(missing) {
+  if (told === missing) return;
+  told = missing;
+  const choose = words('choose'), settings = words('openSettings');
+  const answer = await vscode.window.showWarningMessage(
+    missing ? words('missingNamed', missing) : words('missing'), choose, settings);
+  if (answer === settings) {
+    await vscode.commands.executeCommand('workbench.action.openSettings', 'diy2lvb.lvbtoolPath');
+  } else if (answer === choose) {
+    const picked = await vscode.window.showOpenDialog({ canSelectMany: false, openLabel: choose });
+    if (picked && picked.length)
+      await vscode.workspace.getConfiguration('diy2lvb').update('lvbtoolPath', picked[0].fsPath,
+        vscode.ConfigurationTarget.Global);
   }
-  return result;
 }
 
-function toSymbol(s) {
-  const symbol = new vscode.DocumentSymbol(s.name, s.detail || '', s.kind - 1, toRange(s.range), toRange(s.selectionRange));
-  symbol.children = (s.children || []).map(toSymbol);
-  return symbol;
+const errorHandler = {
+  error: () => ({ action: ErrorAction.Continue, handled: true }),
+  closed() {
+    const now = Date.now();
+    restarts = restarts.filter((t) => now - t < RESTART_WINDOW_MS).concat(now);
+    const again = restarts.length <= RESTARTS;
+    const message = again ? words('restarted') : words('givenUp', restarts.length);
+    if (!again) restarts = [];
+    const show = words('showOutput');
+    vscode.window.showWarningMessage(message, show).then((answer) => { if (answer === show) output.show(true); });
+    return { action: again ? CloseAction.Restart : CloseAction.DoNotRestart, handled: true };
+  },
+};
+
+// Starts the server when a description is open and none runs.
+function ensureClient() {
+  if (client || !descriptionOpen()) return;
+  const found = findLvbtool(vscode.workspace.getConfiguration('diy2lvb').get('lvbtoolPath'), extensionPath);
+  if (found.missing !== undefined) {
+    tellMissing(found.missing);
+    return;
+  }
+  client = new LanguageClient(LANGUAGE, 'lvbtool lsp',
+    { command: found.command, args: ['lsp'] },
+    { documentSelector: [{ language: LANGUAGE }], outputChannel: output, errorHandler });
+  client.start().catch((error) => output.appendLine(String(error && error.message)));
 }
 
-function start(context) {
-  const command = vscode.workspace.getConfiguration('diy2lvb').get('lvbtoolPath') || 'lvbtool';
-  connection = new LspConnection(command, ['lsp'], (method, params) => {
-    if (method === 'textDocument/publishDiagnostics')
-      diagnostics.set(vscode.Uri.parse(params.uri), params.diagnostics.map(toDiagnostic));
-  }, () => { connection = undefined; });
-  const folders = vscode.workspace.workspaceFolders || [];
-  const ready = connection.request('initialize', {
-    processId: process.pid,
-    clientInfo: { name: 'vscode' },
-    rootUri: folders.length ? folders[0].uri.toString() : null,
-    workspaceFolders: folders.map((f) => ({ uri: f.uri.toString(), name: f.name })),
-    capabilities: {
-      general: { positionEncodings: ['utf-16'] },
-      textDocument: { documentSymbol: { hierarchicalDocumentSymbolSupport: true } },
-    },
-  }).then(() => connection.notify('initialized', {}));
-  const open = (document) => {
-    if (document.languageId !== LANGUAGE || !connection) return;
-    connection.notify('textDocument/didOpen', {
-      textDocument: { uri: document.uri.toString(), languageId: LANGUAGE, version: document.version, text: document.getText() },
-    });
-  };
-  ready.then(() => vscode.workspace.textDocuments.forEach(open), (error) => {
-    vscode.window.showErrorMessage(`无法启动 ${command} lsp：${error.message}`);
-  });
-  const selector = { language: LANGUAGE };
-  const ask = async (method, document, params) => {
-    if (!connection) return null;
-    await ready;
-    return connection.request(method, { textDocument: textDocument(document), ...params });
-  };
-  context.subscriptions.push(
-    vscode.workspace.onDidOpenTextDocument(open),
-    vscode.workspace.onDidChangeTextDocument((e) => {
-      if (e.document.languageId !== LANGUAGE || !connection) return;
-      connection.notify('textDocument/didChange', {
-        textDocument: { uri: e.document.uri.toString(), version: e.document.version },
-        contentChanges: [{ text: e.document.getText() }],
-      });
-    }),
-    vscode.workspace.onDidCloseTextDocument((document) => {
-      if (document.languageId !== LANGUAGE || !connection) return;
-      connection.notify('textDocument/didClose', { textDocument: textDocument(document) });
-      diagnostics.delete(document.uri);
-    }),
-    vscode.languages.registerCompletionItemProvider(selector, {
-      async provideCompletionItems(document, position) {
-        const list = await ask('textDocument/completion', document, { position: fromPosition(position) });
-        return list ? new vscode.CompletionList(list.items.map(toCompletionItem), list.isIncomplete) : [];
-      },
-    }, '=', ',', '['),
-    vscode.languages.registerHoverProvider(selector, {
-      async provideHover(document, position) {
-        const hover = await ask('textDocument/hover', document, { position: fromPosition(position) });
-        if (!hover) return null;
-        return new vscode.Hover(new vscode.MarkdownString().appendText(hover.contents.value),
-          hover.range ? toRange(hover.range) : undefined);
-      },
-    }),
-    vscode.languages.registerCodeActionsProvider(selector, {
-      async provideCodeActions(document, range, context) {
-        const actions = await ask('textDocument/codeAction', document, {
-          range: { start: fromPosition(range.start), end: fromPosition(range.end) },
-          context: { diagnostics: [] },
-        });
-        return (actions || []).map((a) => {
-          const action = new vscode.CodeAction(a.title, vscode.CodeActionKind.QuickFix);
-          action.edit = toWorkspaceEdit(a.edit);
-          action.isPreferred = a.isPreferred;
-          action.diagnostics = context.diagnostics.filter((d) =>
-            (a.diagnostics || []).some((ad) => ad.message === d.message && toRange(ad.range).isEqual(d.range)));
-          return action;
-        });
-      },
-    }, { providedCodeActionKinds: [vscode.CodeActionKind.QuickFix] }),
-    vscode.languages.registerDocumentSymbolProvider(selector, {
-      async provideDocumentSymbols(document) {
-        return ((await ask('textDocument/documentSymbol', document, {})) || []).map(toSymbol);
-      },
-    }),
-  );
-}
-
-async function adopt(document) {
-  if (document.languageId !== LANGUAGE && (document.languageId === 'ini' || document.languageId === 'plaintext') &&
-      (await looksLikeDescription(document)))
-    await vscode.languages.setTextDocumentLanguage(document, LANGUAGE);
+async function stopClient() {
+  const stopping = client;
+  client = undefined;
+  if (stopping) await stopping.stop().catch(() => {});
 }
 
 function activate(context) {
-  diagnostics = vscode.languages.createDiagnosticCollection(LANGUAGE);
+  extensionPath = context.extensionPath;
+  told = undefined;
+  restarts = [];
+  output = vscode.window.createOutputChannel('diy2lvb');
   context.subscriptions.push(
-    diagnostics,
+    output,
     vscode.commands.registerCommand('diy2lvb.switchLanguage', async () => {
       const editor = vscode.window.activeTextEditor;
       if (editor) await vscode.languages.setTextDocumentLanguage(editor.document, LANGUAGE);
     }),
-    vscode.workspace.onDidOpenTextDocument(adopt),
+    vscode.commands.registerCommand('diy2lvb.restartServer', async () => {
+      await stopClient();
+      told = undefined;
+      restarts = [];
+      ensureClient();
+    }),
+    vscode.workspace.onDidOpenTextDocument((document) => {
+      if (document.languageId === LANGUAGE) ensureClient();
+      else adopt(document);
+    }),
+    vscode.workspace.onDidChangeConfiguration(async (event) => {
+      if (!event.affectsConfiguration('diy2lvb.lvbtoolPath')) return;
+      await stopClient();
+      told = undefined;
+      ensureClient();
+    }),
   );
   vscode.workspace.textDocuments.forEach(adopt);
-  start(context);
+  ensureClient();
 }
 
 function deactivate() {
-  return connection ? connection.stop() : undefined;
+  return stopClient();
 }
 
 module.exports = { activate, deactivate };
