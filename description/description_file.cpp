@@ -4,6 +4,7 @@
 #include <type_traits>
 
 #include "description/line_scan.h"
+#include "description/line_syntax.h"
 #include "description/name_folding.h"
 #include "platform/read_file.h"
 #include "text/cp936.h"
@@ -16,14 +17,6 @@ uint32_t Code(Char c) {
   return static_cast<std::make_unsigned_t<Char>>(c);
 }
 
-template <typename Char>
-bool IsBlank(Char c) {
-  const uint32_t u = Code(c);
-  return u == 0x09 || u == 0x0B || u == 0x0C || u == 0x1A || u == 0x20;
-}
-
-bool IsQuote(uint32_t c) { return c == '"' || c == '\''; }
-
 bool IsHighSurrogate(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
 bool IsLowSurrogate(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
 
@@ -32,19 +25,6 @@ bool IsLowSurrogate(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
 // byte of a GBK pair; only brackets and letters need this walk.
 inline size_t CharLength(std::string_view text, size_t i) { return GbkCharLength(text, i); }
 inline size_t CharLength(std::u16string_view, size_t) { return 1; }
-
-template <typename Char>
-inline void Trim(std::basic_string_view<Char> text, size_t& begin, size_t& end) {
-  while (begin < end && IsBlank(text[begin])) ++begin;
-  while (end > begin && IsBlank(text[end - 1])) --end;
-}
-
-// Where a name or value ends: at its first NUL.
-template <typename Char>
-size_t CutAtNul(std::basic_string_view<Char> text, size_t begin, size_t end) {
-  const size_t nul = text.substr(begin, end - begin).find(Char(0));
-  return nul == std::basic_string_view<Char>::npos ? end : begin + nul;
-}
 
 // Line ends in [from, to); a CR before an LF is part of that line end.
 template <typename Char>
@@ -70,6 +50,7 @@ std::string_view FirstChars(std::string_view text, size_t limit) {
 }  // namespace
 
 bool ValueNeedsQuotes(std::u16string_view value) {
+  using line_syntax::IsBlank, line_syntax::IsQuote;
   const bool edgeBlank = !value.empty() && (IsBlank(value.front()) || IsBlank(value.back()));
   const bool quoted = value.size() >= 2 && IsQuote(value.front()) && value.front() == value.back();
   return edgeBlank || quoted;
@@ -127,26 +108,26 @@ DescriptionFile DescriptionFile::FromBytes(FileBytes storage, Lookup lookup) {
   return file;
 }
 
-// Lines, sections, entries.
+std::u16string DescriptionFile::Text() const {
+  if (encoding != Encoding::kGbk) return units;
+  std::u16string text;
+  text.reserve(gbk.size());
+  for (size_t i = 0; i < gbk.size();) {
+    const size_t n = GbkCharLength(gbk, i);
+    text += GbkCharToUnit(gbk.substr(i, n));
+    i += n;
+  }
+  return text;
+}
+
+// Lines, sections, entries, by the rules of line_syntax.h.
 template <typename Char>
 void DescriptionFile::Parse(std::basic_string_view<Char> text, Lookup lookup) {
-  const auto span = [](size_t begin, size_t end) {
-    return Span{static_cast<uint32_t>(begin), static_cast<uint32_t>(end - begin)};
+  const auto span = [](line_syntax::Span s) {
+    return Span{static_cast<uint32_t>(s.begin), static_cast<uint32_t>(s.end - s.begin)};
   };
-  // A value: blanks trimmed off, a NUL (at `nul`) ends it, then quotes go
-  // (as the Windows functions do).
-  const auto valueSpan = [&](size_t valueBegin, size_t valueEnd, size_t nul = LineLayout::kAbsent) {
-    // Blanks and quotes are all below 0x28: most values have none at either end.
-    if (nul == LineLayout::kAbsent && valueEnd > valueBegin && Code(text[valueBegin]) > 0x27 &&
-        Code(text[valueEnd - 1]) > 0x27)
-      return span(valueBegin, valueEnd);
-    Trim(text, valueBegin, valueEnd);
-    if (nul != LineLayout::kAbsent && nul < valueEnd) valueEnd = std::max(nul, valueBegin);
-    if (valueEnd - valueBegin >= 2 && IsQuote(Code(text[valueBegin])) && text[valueBegin] == text[valueEnd - 1]) {
-      ++valueBegin;
-      --valueEnd;
-    }
-    return span(valueBegin, valueEnd);
+  const auto valueSpan = [&](size_t valueBegin, size_t valueEnd) {
+    return span(line_syntax::Value(text, valueBegin, valueEnd));
   };
   index.Start(text, lookup == Lookup::kWithFastPaths);
   uint32_t line = 1;
@@ -155,41 +136,19 @@ void DescriptionFile::Parse(std::basic_string_view<Char> text, Lookup lookup) {
     // The index reads lines of a shape it knows by these same rules.
     size_t end = index.TakeKnownLine(text, i, valueSpan);
     if (end == DescriptionIndex::kNotTaken) {
-      // Every CR and every LF ends a line.
       const LineLayout layout = ScanLine(text, i);
       end = layout.end;
-
-      // Lines of blanks are skipped.
-      size_t begin = i;
-      while (begin < end && IsBlank(text[begin])) ++begin;
-      if (begin < end) {
-        // A header: '[' first, and a ']' after it; the name runs to the last ']'.
-        size_t close = end;
-        if (text[begin] == Char('[')) {
-          for (size_t k = begin + 1; k < end; k += CharLength(text, k))
-            if (text[k] == Char(']')) close = k;
-        }
-        if (close != end) {
-          size_t nameBegin = begin + 1, nameEnd = close;
-          Trim(text, nameBegin, nameEnd);
-          nameEnd = CutAtNul(text, nameBegin, nameEnd);
-          index.AddSection(text, span(nameBegin, nameEnd), line);
-        } else {
-          // Else an entry, split at its first '='; a line without one is a key.
-          const size_t equals = layout.equals == LineLayout::kAbsent ? end : layout.equals;
-          // Blanks are trimmed off the whole name; a NUL then ends it.
-          size_t keyBegin = begin, keyEnd = equals;
-          Trim(text, keyBegin, keyEnd);
-          if (layout.keyNul != LineLayout::kAbsent && layout.keyNul < keyEnd)
-            keyEnd = std::max(layout.keyNul, keyBegin);
-          index.AddEntry(text, span(keyBegin, keyEnd), valueSpan(equals < end ? equals + 1 : end, end, layout.valueNul),
-                         equals < end);
-        }
+      const line_syntax::Line parts =
+          line_syntax::ReadLine(text, i, layout, [](auto t, size_t k) { return CharLength(t, k); });
+      if (parts.kind == line_syntax::Line::Kind::kSection) {
+        index.AddSection(text, span(parts.name), line);
+      } else if (parts.kind == line_syntax::Line::Kind::kEntry) {
+        index.AddEntry(text, span(parts.name), span(parts.value), parts.equals != LineLayout::kAbsent);
       }
     }
 
     if (end == n) break;
-    i = end + (text[end] == Char('\r') && end + 1 < n && text[end + 1] == Char('\n') ? 2 : 1);
+    i = end + line_syntax::LineEndLength(text, end);
     ++line;
   }
   index.Finish(text);

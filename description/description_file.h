@@ -51,6 +51,9 @@ class DescriptionFile {
   std::u16string ReadProfileText(std::string_view section, std::string_view key) const;
 
   Encoding GetEncoding() const { return encoding; }
+  // The whole text as this file reads it, decoded: a GBK lead byte without
+  // its second byte is '?'. For showing the file; reads never need it.
+  std::u16string Text() const;
   // Entries the single pass saw; no reader collects more things than that.
   size_t EntryCount() const { return index.EntryCount(); }
 

@@ -13,106 +13,35 @@
 #include <utility>
 #include <vector>
 
-#include "description/keys.h"
-#include "description/name_folding.h"
+#include "description/wave_keys.h"
 
-// How the keys are taken apart; inline, as the scan does it for every line.
+// The table's number of a key: wave << 18 | zombie << 6 | row suffix << 5 |
+// the key's length; a wave of 16383 would make the last one kNone.
 namespace wave_keys {
 
-// A number is wave << 18 | zombie << 6 | row suffix << 5 | the key's length;
-// a wave of 16383 would make the last one kNone.
 inline constexpr uint32_t kNoNumber = UINT32_MAX;
 inline constexpr uint32_t kWaveLimit = (1u << 14) - 1, kZombieLimit = 1u << 12;
 
-// The fixed parts of a wave key, as the text of each kind holds them.
-template <typename Char>
-struct Words;
-template <>
-struct Words<char> {
-  static constexpr std::string_view prefix = keys::kWavePrefix, middle = keys::kWaveZombie, type = keys::kTypeSuffix,
-                                    row = keys::kRowSuffix;
-};
-template <>
-struct Words<char16_t> {
-  static constexpr std::u16string_view prefix = u"第", middle = u"波僵尸", type = u"类型", row = u"行数";
-};
-
-// Digits as a wave key writes them, the value below `limit`.
-template <typename Char>
-inline bool TakeNumber(std::basic_string_view<Char>& rest, uint32_t limit, uint32_t& value) {
-  // Six digits are past every limit: no more are looked at.
-  const size_t most = rest.size() < 6 ? rest.size() : 6;
-  size_t n = 0;
-  value = 0;
-  for (; n < most && rest[n] >= Char('0') && rest[n] <= Char('9'); ++n)
-    value = value * 10 + static_cast<uint32_t>(rest[n] - Char('0'));
-  if (n == 0 || value >= limit || rest[0] == Char('0')) return false;
-  rest.remove_prefix(n);
-  return true;
-}
-
-// Compared as a whole of a size known here: no library call for a few bytes.
-template <typename Char, size_t N>
-inline bool SameAs(const Char* at, std::basic_string_view<Char> word) {
-  return std::memcmp(at, word.data(), N * sizeof(Char)) == 0;
-}
-
-template <size_t N, typename Char>
-inline bool TakeWord(std::basic_string_view<Char>& rest, std::basic_string_view<Char> word) {
-  if (rest.size() < N || !SameAs<Char, N>(rest.data(), word)) return false;
-  rest.remove_prefix(N);
-  return true;
-}
-
-// The wave part of the last key taken ("第<wave>波僵尸"): the keys of a wave
-// come one after another, and a key that starts with the same bytes has the
-// same wave, so its number is not read again.
-struct WavePart {
-  const char* at = nullptr;  // the part's bytes (of char16_t units too), in the text being scanned
-  size_t bytes = 0;
-  uint32_t wave = 0;
-};
-
 // The number of the key at the start of `rest`, which is left after it.
 template <typename Char>
-inline uint32_t TakeKey(std::basic_string_view<Char>& rest, WavePart* last = nullptr) {
-  using W = Words<Char>;
+inline uint32_t TakeNumberedKey(std::basic_string_view<Char>& rest, WavePart* last = nullptr) {
   const size_t size = rest.size();
-  uint32_t wave, zombie;
-  const auto* start = reinterpret_cast<const char*>(rest.data());
-  if (last && last->bytes != 0 && size * sizeof(Char) >= last->bytes &&
-      SameBytes(std::string_view(start, last->bytes), std::string_view(last->at, last->bytes))) {
-    wave = last->wave;
-    rest.remove_prefix(last->bytes / sizeof(Char));
-  } else {
-    if (!TakeWord<W::prefix.size()>(rest, W::prefix) || !TakeNumber(rest, kWaveLimit, wave) ||
-        !TakeWord<W::middle.size()>(rest, W::middle))
-      return kNoNumber;
-    if (last) *last = WavePart{start, (size - rest.size()) * sizeof(Char), wave};
-  }
-  if (!TakeNumber(rest, kZombieLimit, zombie)) return kNoNumber;
-  static_assert(W::type.size() == W::row.size());
-  if (rest.size() < W::type.size()) return kNoNumber;
-  uint32_t number = wave << 18 | zombie << 6;
-  if (SameAs<Char, W::row.size()>(rest.data(), W::row)) {
-    number |= 1 << 5;
-  } else if (!SameAs<Char, W::type.size()>(rest.data(), W::type)) {
-    return kNoNumber;
-  }
-  rest.remove_prefix(W::type.size());
-  return number | static_cast<uint32_t>(size - rest.size());
+  Parts parts;
+  if (!TakeKey<kWaveLimit, kZombieLimit>(rest, parts, last)) return kNoNumber;
+  return static_cast<uint32_t>(parts.wave) << 18 | static_cast<uint32_t>(parts.zombie) << 6 |
+         static_cast<uint32_t>(parts.row) << 5 | static_cast<uint32_t>(size - rest.size());
 }
 
 template <typename Char>
 inline uint32_t NumberOf(std::basic_string_view<Char> key) {
-  const uint32_t number = TakeKey(key);
+  const uint32_t number = TakeNumberedKey(key);
   return key.empty() ? number : kNoNumber;
 }
 
 template <typename Char>
 inline uint32_t NumberBefore(std::basic_string_view<Char> text, size_t begin, size_t& keyEnd, WavePart* last) {
   std::basic_string_view<Char> rest(text.data() + begin, text.size() - begin);  // begin is within the text
-  const uint32_t number = TakeKey(rest, last);
+  const uint32_t number = TakeNumberedKey(rest, last);
   if (number == kNoNumber || rest.empty() || rest[0] != Char('=')) return kNoNumber;
   keyEnd = text.size() - rest.size();
   return number;

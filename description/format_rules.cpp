@@ -190,23 +190,6 @@ constexpr KeyRule kKeys[] = {
 
 #undef FIELD
 
-// Digits as WaveZombieKey writes them: at least one, no leading zero.
-std::optional<int64_t> TakeNumber(std::string_view& rest) {
-  size_t n = 0;
-  int64_t value = 0;
-  for (; n < rest.size() && rest[n] >= '0' && rest[n] <= '9'; ++n)
-    if (n < 18) value = value * 10 + (rest[n] - '0');  // more digits are refused below
-  if (n == 0 || rest[0] == '0' || n > 18) return std::nullopt;
-  rest.remove_prefix(n);
-  return value;
-}
-
-bool TakePrefix(std::string_view& rest, std::string_view prefix) {
-  if (!SameBytes(rest.substr(0, prefix.size()), prefix)) return false;
-  rest.remove_prefix(prefix.size());
-  return true;
-}
-
 }  // namespace
 
 std::span<const SectionRule> SectionRules() { return kSections; }
@@ -245,16 +228,15 @@ std::string WaveZombieKey(int32_t wave, int32_t zombie) {
 }
 
 std::optional<WaveKeyParts> ParseWaveZombieKey(std::string_view key) {
-  std::string_view rest = key;
-  if (!TakePrefix(rest, keys::kWavePrefix)) return std::nullopt;
-  const auto wave = TakeNumber(rest);
-  if (!wave || !TakePrefix(rest, keys::kWaveZombie)) return std::nullopt;
-  const auto zombie = TakeNumber(rest);
-  if (!zombie) return std::nullopt;
-  static const std::span<const KeyRule> waveRules = RulesFilling(kWaveListBlock);  // asked for every entry lint walks
-  for (const KeyRule& rule : waveRules)
-    if (SameBytes(rest, rule.key)) return WaveKeyParts{*wave, *zombie, &rule};
-  return std::nullopt;
+  // Numbers of up to 18 digits: past what any reader asks for, within int64_t.
+  constexpr uint64_t kLimit = 1000000000000000000u;
+  wave_keys::Parts parts;
+  if (!wave_keys::ParseKey<kLimit, kLimit>(key, parts)) return std::nullopt;
+  // Asked for every entry lint walks.
+  static const KeyRule* const typeRule = &RuleOfKind(KeyKind::kWaveZombieType);
+  static const KeyRule* const rowRule = &RuleOfKind(KeyKind::kWaveZombieRow);
+  return WaveKeyParts{static_cast<int64_t>(parts.wave), static_cast<int64_t>(parts.zombie),
+                      parts.row ? rowRule : typeRule};
 }
 
 std::optional<KeyAt> FindKeyAt(std::string_view section, std::string_view key) {

@@ -10,6 +10,7 @@
 
 #include "compiled/level_reader.h"
 #include "description/description_file.h"
+#include "description/line_syntax.h"
 #include "description/name_tables.h"
 #include "description/read_description.h"
 #include "report/chart.h"
@@ -45,32 +46,14 @@ val Summary(const CompiledLevel& level) {
 
 // The text as the description's reader sees it, one line after another with
 // "\n" between: the line numbers of the findings count these lines.
-std::u16string DescriptionText(std::string_view bytes, DescriptionFile::Encoding encoding) {
-  std::u16string units;
-  switch (encoding) {
-    case DescriptionFile::Encoding::kGbk:
-      for (size_t i = 0; i < bytes.size();) {
-        const size_t n = GbkCharLength(bytes, i);
-        units += GbkCharToUnit(bytes.substr(i, n));
-        i += n;
-      }
-      break;
-    case DescriptionFile::Encoding::kUtf8:
-      units = DecodeUtf8Lenient(bytes.substr(0, 3) == "\xEF\xBB\xBF" ? bytes.substr(3) : bytes);
-      break;
-    case DescriptionFile::Encoding::kUtf16LE:
-    case DescriptionFile::Encoding::kUtf16BE:
-      for (size_t i = 2; i + 1 < bytes.size(); i += 2) {
-        const auto a = static_cast<uint8_t>(bytes[i]), b = static_cast<uint8_t>(bytes[i + 1]);
-        units += static_cast<char16_t>(encoding == DescriptionFile::Encoding::kUtf16LE ? b << 8 | a : a << 8 | b);
-      }
-      break;
-  }
+std::u16string DescriptionText(const DescriptionFile& file) {
+  const std::u16string units = file.Text();
+  const std::u16string_view view(units);
   std::u16string text;
   text.reserve(units.size());
   for (size_t i = 0; i < units.size(); ++i) {
-    if (units[i] == u'\r') {
-      if (i + 1 < units.size() && units[i + 1] == u'\n') ++i;
+    if (line_syntax::IsLineEnd(units[i])) {
+      i += line_syntax::LineEndLength(view, i) - 1;
       text += u'\n';
     } else {
       text += units[i];
@@ -99,7 +82,7 @@ val OpenDescription(const std::string& bytes, const std::string& fileName, doubl
   const DescriptionFile file = DescriptionFile::FromBytes(std::string_view(bytes));
   val out = val::object();
   out.set("encoding", EncodingName(file.GetEncoding()));
-  out.set("text", DescriptionText(bytes, file.GetEncoding()));
+  out.set("text", DescriptionText(file));
   val findings = val::array();
   for (const LintFinding& f : LintDescription(file)) {
     val finding = val::object();

@@ -1,38 +1,33 @@
 #include "lvbtool/lsp/description_lines.h"
 
+#include "description/line_syntax.h"
+
 namespace {
 
-ByteSpan Trimmed(std::string_view line, size_t begin, size_t end) {
-  while (begin < end && IsDescriptionBlank(line[begin])) ++begin;
-  while (end > begin && IsDescriptionBlank(line[end - 1])) --end;
-  return {begin, end};
-}
+ByteSpan Bytes(line_syntax::Span s) { return {s.begin, s.end}; }
 
 }  // namespace
 
-bool IsDescriptionBlank(char c) { return c == 0x09 || c == 0x0B || c == 0x0C || c == 0x1A || c == 0x20; }
+bool IsDescriptionBlank(char c) { return line_syntax::IsBlank(line_syntax::Code(c)); }
 
+// By the reader's own rules; in UTF-8 no byte of a longer character is a bracket.
 DescriptionLine ReadDescriptionLine(std::string_view line) {
+  const line_syntax::Line read =
+      line_syntax::ReadLine(line, 0, ScanLine(line, 0), [](std::string_view, size_t) { return size_t{1}; });
   DescriptionLine parts;
-  parts.content = Trimmed(line, 0, line.size());
-  if (parts.content.Empty()) return parts;
-  const size_t close = line.rfind(']');
-  if (line[parts.content.begin] == '[' && close != std::string_view::npos && close > parts.content.begin) {
-    parts.kind = DescriptionLine::Kind::kSection;
-    parts.name = Trimmed(line, parts.content.begin + 1, close);
-    return parts;
-  }
-  parts.kind = DescriptionLine::Kind::kEntry;
-  parts.equals = line.find('=', parts.content.begin);
-  if (parts.equals == std::string_view::npos) {
-    parts.name = parts.content;
-    parts.value = {parts.content.end, parts.content.end};
-  } else {
-    parts.name = Trimmed(line, parts.content.begin, parts.equals);
-    parts.value = Trimmed(line, parts.equals + 1, line.size());
-    const ByteSpan v = parts.value;
-    if (v.end - v.begin >= 2 && (line[v.begin] == '"' || line[v.begin] == '\'') && line[v.end - 1] == line[v.begin])
-      parts.value = {v.begin + 1, v.end - 1};
+  parts.content = Bytes(read.content);
+  parts.name = Bytes(read.name);
+  parts.value = Bytes(read.value);
+  switch (read.kind) {
+    case line_syntax::Line::Kind::kBlank:
+      break;
+    case line_syntax::Line::Kind::kSection:
+      parts.kind = DescriptionLine::Kind::kSection;
+      break;
+    case line_syntax::Line::Kind::kEntry:
+      parts.kind = DescriptionLine::Kind::kEntry;
+      if (read.equals != LineLayout::kAbsent) parts.equals = read.equals;
+      break;
   }
   return parts;
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "description/line_syntax.h"
+
 namespace {
 
 bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
@@ -14,11 +16,11 @@ uint32_t Utf16Units(char lead) { return (static_cast<unsigned char>(lead) & 0xF8
 TextDocument::TextDocument(std::string utf8) : text(std::move(utf8)) {
   size_t start = 0;
   for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\r' && text[i] != '\n') continue;
+    if (!line_syntax::IsLineEnd(text[i])) continue;
     lineStarts.push_back(start);
     lineEnds.push_back(i);
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    start = i + 1;
+    start = i + line_syntax::LineEndLength(std::string_view(text), i);
+    i = start - 1;
   }
   lineStarts.push_back(start);
   lineEnds.push_back(text.size());

@@ -65,6 +65,14 @@ TEST(DescriptionLinesTest, PartsAreWhatTheReaderReads) {
     EXPECT_EQ(Gbk(DecodeUtf8Lenient(utf8.substr(parts.name.begin, parts.name.end - parts.name.begin))),
               GbkDescription(line + u"\nk=v\n").Sections().back().name);
   }
+  // A NUL ends the name or value it stands in.
+  for (const std::u16string& line : {std::u16string(u"k\0x=v", 5), std::u16string(u"k=v\0w", 5)}) {
+    const std::string utf8 = EncodeUtf8(line);
+    const DescriptionLine parts = ReadDescriptionLine(utf8);
+    const auto entry = GbkDescription(u"[s]\n" + line + u"\n").Sections().back().entries.at(0);
+    EXPECT_EQ(utf8.substr(parts.name.begin, parts.name.end - parts.name.begin), entry.key);
+    EXPECT_EQ(utf8.substr(parts.value.begin, parts.value.end - parts.value.begin), entry.value);
+  }
   EXPECT_EQ(ReadDescriptionLine("[no close").kind, DescriptionLine::Kind::kEntry);
   EXPECT_EQ(ReadDescriptionLine(" \t ").kind, DescriptionLine::Kind::kBlank);
 }
