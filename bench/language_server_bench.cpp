@@ -36,7 +36,20 @@ std::string Request(int id, const char* method, Json params) {
 
 }  // namespace
 
+// A request whose params hold this many members: each read in constant time.
+void ManyMembers(int members) {
+  std::string params = R"({"textDocument":{"uri":"file:///none.ini"},"position":{"line":0,"character":0})";
+  for (int i = 0; i < members; ++i) params += ",\"m" + std::to_string(i) + "\":" + std::to_string(i);
+  const std::string body = R"({"jsonrpc":"2.0","id":1,"method":"textDocument/hover","params":)" + params + "}}";
+  LanguageServer server;
+  std::vector<std::string> out;
+  server.Handle(Request(0, "initialize", Json::Object({{"capabilities", Json::Object()}})), out);
+  const double time = Seconds([&] { server.Handle(body, out); });
+  std::printf("a request of %d members (%.1f MB): answered in %.3f s\n", members, body.size() / 1e6, time);
+}
+
 int main() {
+  ManyMembers(200000);
   std::printf("%-10s %9s %8s %8s %8s %8s %8s %8s %9s\n", "level", "lines", "MB", "open s", "change s", "outline s",
               "complete", "hover s", "peak MiB");
   for (const auto& [waves, zombies] : std::vector<std::pair<int, int>>{{100, 100}, {1000, 100}, {9999, 100}}) {

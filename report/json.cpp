@@ -1,10 +1,17 @@
 #include "report/json.h"
 
+// Parse errors come back through the event handler; nothing here throws.
+#define JSON_NOEXCEPTION
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <locale>
+#include <memory>
 #include <sstream>
+#include <unordered_set>
 
 #include "text/unicode.h"
 #include "text/visible_text.h"
@@ -35,242 +42,134 @@ void AppendUtf8(std::string& out, char32_t c) {
   }
 }
 
-class Parser {
+// Builds our values from the library's events. A repeated member name keeps
+// its first value (as Get finds it): the later value is read and dropped.
+class Builder {
  public:
-  Parser(std::string_view t, int depth) : text(t), maxDepth(depth) {}
+  explicit Builder(int depth) : maxDepth(depth) {}
 
-  std::optional<Json> Run(std::string* error) {
-    auto value = Value(0);
-    SkipBlanks();
-    if (value && at != text.size()) Fail("text after the value");
-    if (!failure.empty()) {
-      if (error) *error = failure + " at byte " + std::to_string(at);
-      return std::nullopt;
-    }
-    return value;
+  std::optional<Json> result;
+  std::string failure;
+
+  bool null() { return Add(Json()); }
+  bool boolean(bool b) { return Add(Json(b)); }
+  bool number_integer(int64_t n) { return Add(Json(n)); }
+  bool number_unsigned(uint64_t n) { return Add(Json(n)); }
+  bool number_float(double n, const std::string&) { return Add(Json(n)); }
+  bool string(std::string& s) { return Add(Json(std::move(s))); }
+  bool binary(nlohmann::json::binary_t&) { return Fail("binary value"); }
+  bool start_object(std::size_t) { return Open(Json::Object()); }
+  bool start_array(std::size_t) { return Open(Json::Array()); }
+  bool end_object() { return Close(); }
+  bool end_array() { return Close(); }
+  bool key(std::string& name) {
+    Frame& f = frames.back();
+    f.dropNext = f.value && !f.Claim(name);
+    f.name = std::move(name);
+    return true;
+  }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) {
+    // "[json.exception.parse_error.101] parse error at line 1, column 5: ..." without its tag.
+    std::string_view what = e.what();
+    if (const size_t tag = what.find("] "); tag != std::string_view::npos) what.remove_prefix(tag + 2);
+    return Fail(std::string(what));
   }
 
  private:
-  std::nullopt_t Fail(const char* why) {
-    if (failure.empty()) failure = why;
-    return std::nullopt;
+  struct Frame {
+    Json* value;  // null while a dropped member's value is read
+    std::string name;
+    bool dropNext = false;
+    std::unique_ptr<std::unordered_set<std::string>> names;  // once the object is large
+
+    // Whether `candidate` is new to this object (and remember it).
+    bool Claim(const std::string& candidate) {
+      constexpr size_t kScanned = 16;  // below this, a scan is cheaper than a set
+      const auto& known = value->Names();
+      if (!names && known.size() < kScanned) return std::find(known.begin(), known.end(), candidate) == known.end();
+      if (!names) names = std::make_unique<std::unordered_set<std::string>>(known.begin(), known.end());
+      return names->insert(candidate).second;
+    }
+  };
+
+  bool Fail(std::string why) {
+    if (failure.empty()) failure = std::move(why);
+    return false;
   }
 
-  void SkipBlanks() {
-    while (at < text.size() && (text[at] == ' ' || text[at] == '\t' || text[at] == '\n' || text[at] == '\r')) ++at;
+  // Where the next value goes: nullptr when it is dropped.
+  Json* Place(Json value) {
+    if (frames.empty()) return &result.emplace(std::move(value));
+    Frame& f = frames.back();
+    if (!f.value || f.dropNext) return nullptr;
+    if (f.value->IsArray()) return &f.value->Push(std::move(value));
+    return &f.value->Add(std::move(f.name), std::move(value));
   }
 
-  bool Literal(std::string_view word) {
-    if (text.substr(at, word.size()) != word) return false;
-    at += word.size();
+  bool Add(Json value) {
+    Place(std::move(value));
     return true;
   }
 
-  std::optional<Json> Value(int depth) {
-    if (depth > maxDepth) return Fail("nested too deep");
-    SkipBlanks();
-    if (at == text.size()) return Fail("unexpected end");
-    const char c = text[at];
-    if (c == '{') return ObjectValue(depth);
-    if (c == '[') return ArrayValue(depth);
-    if (c == '"') {
-      auto s = StringValue();
-      if (!s) return std::nullopt;
-      return Json(std::move(*s));
-    }
-    if (Literal("true")) return Json(true);
-    if (Literal("false")) return Json(false);
-    if (Literal("null")) return Json();
-    if (c == '-' || (c >= '0' && c <= '9')) return NumberValue();
-    return Fail("unexpected character");
+  bool Open(Json container) {
+    if (static_cast<int>(frames.size()) > maxDepth) return Fail("nested too deep");
+    Json* placed = Place(std::move(container));
+    frames.push_back(Frame{placed, {}, false, nullptr});
+    return true;
   }
 
-  std::optional<Json> ObjectValue(int depth) {
-    ++at;
-    Json object = Json::Object();
-    SkipBlanks();
-    if (at < text.size() && text[at] == '}') {
-      ++at;
-      return object;
-    }
-    for (;;) {
-      SkipBlanks();
-      if (at == text.size() || text[at] != '"') return Fail("expected a member name");
-      auto name = StringValue();
-      if (!name) return std::nullopt;
-      SkipBlanks();
-      if (at == text.size() || text[at] != ':') return Fail("expected ':'");
-      ++at;
-      auto value = Value(depth + 1);
-      if (!value) return std::nullopt;
-      // The first of a repeated name counts, as Get finds it.
-      if (!object.Get(*name)) object.Set(*name, std::move(*value));
-      SkipBlanks();
-      if (at < text.size() && text[at] == ',') {
-        ++at;
-        continue;
-      }
-      if (at < text.size() && text[at] == '}') {
-        ++at;
-        return object;
-      }
-      return Fail("expected ',' or '}'");
-    }
+  bool Close() {
+    frames.pop_back();
+    return true;
   }
 
-  std::optional<Json> ArrayValue(int depth) {
-    ++at;
-    Json array = Json::Array();
-    SkipBlanks();
-    if (at < text.size() && text[at] == ']') {
-      ++at;
-      return array;
-    }
-    for (;;) {
-      auto value = Value(depth + 1);
-      if (!value) return std::nullopt;
-      array.Push(std::move(*value));
-      SkipBlanks();
-      if (at < text.size() && text[at] == ',') {
-        ++at;
-        continue;
-      }
-      if (at < text.size() && text[at] == ']') {
-        ++at;
-        return array;
-      }
-      return Fail("expected ',' or ']'");
-    }
-  }
-
-  std::optional<unsigned> Hex4() {
-    if (text.size() - at < 4) return std::nullopt;
-    unsigned v = 0;
-    for (int i = 0; i < 4; ++i) {
-      const char c = text[at + i];
-      v <<= 4;
-      if (c >= '0' && c <= '9')
-        v |= static_cast<unsigned>(c - '0');
-      else if (c >= 'a' && c <= 'f')
-        v |= static_cast<unsigned>(c - 'a' + 10);
-      else if (c >= 'A' && c <= 'F')
-        v |= static_cast<unsigned>(c - 'A' + 10);
-      else
-        return std::nullopt;
-    }
-    at += 4;
-    return v;
-  }
-
-  std::optional<std::string> StringValue() {
-    ++at;
-    std::string out;
-    bool rawBytes = false;  // bytes >= 0x80 copied as they stand, checked at the end
-    for (;;) {
-      if (at == text.size()) return Fail("unterminated string");
-      const char c = text[at++];
-      if (c == '"') break;
-      if (static_cast<unsigned char>(c) < 0x20) return Fail("control character in a string");
-      if (static_cast<unsigned char>(c) >= 0x80) rawBytes = true;
-      if (c != '\\') {
-        out += c;
-        continue;
-      }
-      if (at == text.size()) return Fail("unterminated string");
-      const char e = text[at++];
-      switch (e) {
-        case '"':
-          out += '"';
-          break;
-        case '\\':
-          out += '\\';
-          break;
-        case '/':
-          out += '/';
-          break;
-        case 'b':
-          out += '\b';
-          break;
-        case 'f':
-          out += '\f';
-          break;
-        case 'n':
-          out += '\n';
-          break;
-        case 'r':
-          out += '\r';
-          break;
-        case 't':
-          out += '\t';
-          break;
-        case 'u': {
-          auto unit = Hex4();
-          if (!unit) return Fail("bad \\u escape");
-          char32_t code = *unit;
-          if (code >= 0xD800 && code <= 0xDBFF && text.substr(at, 2) == "\\u") {
-            const size_t back = at;
-            at += 2;
-            const auto low = Hex4();
-            if (low && *low >= 0xDC00 && *low <= 0xDFFF)
-              code = 0x10000 + ((code - 0xD800) << 10) + (*low - 0xDC00);
-            else
-              at = back;
-          }
-          // UTF-8 cannot hold a lone half.
-          if (code >= 0xD800 && code <= 0xDFFF) code = 0xFFFD;
-          AppendUtf8(out, code);
-          break;
-        }
-        default:
-          return Fail("bad escape");
-      }
-    }
-    if (rawBytes && !DecodeUtf8Strict(out)) out = EncodeUtf8(DecodeUtf8Lenient(out));
-    return out;
-  }
-
-  std::optional<Json> NumberValue() {
-    const size_t start = at;
-    if (text[at] == '-') ++at;
-    const auto digits = [&] {
-      const size_t from = at;
-      while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at;
-      return at - from;
-    };
-    if (at < text.size() && text[at] == '0') {
-      ++at;
-    } else if (digits() == 0) {
-      return Fail("bad number");
-    }
-    if (at < text.size() && text[at] == '.') {
-      ++at;
-      if (digits() == 0) return Fail("bad number");
-    }
-    if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
-      ++at;
-      if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
-      if (digits() == 0) return Fail("bad number");
-    }
-    double value = 0;
-#if defined(__cpp_lib_to_chars)
-    const bool outOfRange =
-        std::from_chars(text.data() + start, text.data() + at, value).ec == std::errc::result_out_of_range;
-#else
-    // No floating-point charconv in this standard library (emscripten's): a stream in the classic locale.
-    std::istringstream in(std::string(text.substr(start, at - start)));
-    in.imbue(std::locale::classic());
-    const bool outOfRange = !(in >> value);
-#endif
-    // Out of range: the nearest a double can say.
-    if (outOfRange) value = text[start] == '-' ? -HUGE_VAL : HUGE_VAL;
-    return Json(value);
-  }
-
-  std::string_view text;
-  size_t at = 0;
   int maxDepth;
-  std::string failure;
+  std::vector<Frame> frames;
 };
+
+bool IsHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+unsigned Hex4(std::string_view s) {
+  unsigned v = 0;
+  for (const char c : s) v = v * 16 + static_cast<unsigned>(c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10);
+  return v;
+}
+
+// The text with bytes that are no UTF-8 and lone surrogate escapes as U+FFFD:
+// a client's JSON may hold either, and the library refuses both.
+std::string Mended(std::string_view text) {
+  std::string out = DecodeUtf8Strict(text) ? std::string(text) : EncodeUtf8(DecodeUtf8Lenient(text));
+  const auto surrogateAt = [&](size_t i, unsigned from, unsigned to) {
+    if (i + 6 > out.size() || out[i] != '\\' || out[i + 1] != 'u') return false;
+    for (size_t k = 2; k < 6; ++k)
+      if (!IsHex(out[i + k])) return false;
+    const unsigned unit = Hex4(std::string_view(out).substr(i + 2, 4));
+    return unit >= from && unit <= to;
+  };
+  bool inString = false;
+  for (size_t i = 0; i < out.size(); ++i) {
+    if (out[i] == '"') {
+      inString = !inString;
+    } else if (inString && out[i] == '\\') {
+      if (surrogateAt(i, 0xD800, 0xDBFF) && surrogateAt(i + 6, 0xDC00, 0xDFFF)) {
+        i += 11;
+      } else if (surrogateAt(i, 0xD800, 0xDFFF)) {
+        out.replace(i + 2, 4, "fffd");
+        i += 5;
+      } else {
+        ++i;  // the escaped character, whatever it is
+      }
+    }
+  }
+  return out;
+}
+
+std::optional<Json> ParseWith(std::string_view text, std::string* error, int maxDepth) {
+  Builder builder(maxDepth);
+  if (nlohmann::json::sax_parse(text, &builder)) return std::move(builder.result);
+  if (error) *error = builder.failure;
+  return std::nullopt;
+}
 
 }  // namespace
 
@@ -306,6 +205,12 @@ Json& Json::Set(std::string_view name, Json value) {
   for (size_t i = 0; i < names.size(); ++i)
     if (names[i] == name) return values[i] = std::move(value);
   names.emplace_back(name);
+  values.push_back(std::move(value));
+  return values.back();
+}
+
+Json& Json::Add(std::string name, Json value) {
+  names.push_back(std::move(name));
   values.push_back(std::move(value));
   return values.back();
 }
@@ -398,7 +303,11 @@ void Json::SerializeTo(std::string& out) const {
 }
 
 std::optional<Json> Json::Parse(std::string_view text, std::string* error, int maxDepth) {
-  return Parser(text, maxDepth).Run(error);
+  if (auto value = ParseWith(text, error, maxDepth)) return value;
+  // Only a failed parse pays for the look at what the library refuses.
+  std::string mended = Mended(text);
+  if (mended == text) return std::nullopt;
+  return ParseWith(mended, error, maxDepth);
 }
 
 std::string JsonString(std::u16string_view text) {

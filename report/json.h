@@ -1,5 +1,6 @@
 // JSON for lvbtool: the writer `dump --json` uses and the reader the language
-// server takes its messages with. Strings are UTF-8.
+// server takes its messages with (nlohmann's parser, building these values).
+// Strings are UTF-8.
 #pragma once
 
 #include <cstdint>
@@ -59,13 +60,17 @@ class Json {
 
   // Adds to an object (replacing a member of that name) or an array.
   Json& Set(std::string_view name, Json value);
+  // Adds to an object a member whose name the caller knows is new.
+  Json& Add(std::string name, Json value);
   Json& Push(Json value);
 
   std::string Serialize() const;
   void SerializeTo(std::string& out) const;
 
-  // Standard JSON (RFC 8259), nested at most `maxDepth` deep. Invalid UTF-8
-  // in a string becomes U+FFFD. On failure, `error` says why and where.
+  // Standard JSON (RFC 8259), nested at most `maxDepth` deep, in time linear
+  // in its size; of a repeated member name the first value counts. Invalid
+  // UTF-8 and lone surrogate escapes in a string become U+FFFD; a number
+  // beyond a double's range is refused. On failure, `error` says why and where.
   static std::optional<Json> Parse(std::string_view text, std::string* error = nullptr, int maxDepth = 128);
 
   bool operator==(const Json& other) const;

@@ -30,6 +30,22 @@ TEST(JsonTest, RefusesWhatIsNotJson) {
   }
 }
 
+TEST(JsonTest, FirstOfRepeatedNamesCounts) {
+  // Small objects scan their names, large ones keep a set: the rule holds for both, and a
+  // dropped value may itself be a tree.
+  for (const int members : {3, 40}) {
+    std::string text = "{";
+    for (int i = 0; i < members; ++i) text += "\"k" + std::to_string(i) + "\":" + std::to_string(i) + ",";
+    text += R"("k1":{"deep":[1,{"k1":2}]},"k0":[],"last":true})";
+    const auto j = Json::Parse(text);
+    ASSERT_TRUE(j) << members;
+    EXPECT_EQ(j->Names().size(), static_cast<size_t>(members) + 1) << members;
+    EXPECT_EQ(j->Get("k1")->Integer(), 1) << members;
+    EXPECT_EQ(j->Get("k0")->Integer(), 0) << members;
+    EXPECT_EQ(j->Get("last")->Bool(), true) << members;
+  }
+}
+
 TEST(JsonTest, DepthIsBounded) {
   EXPECT_TRUE(Json::Parse(std::string(100, '[') + std::string(100, ']')));
   EXPECT_FALSE(Json::Parse(std::string(100000, '[') + std::string(100000, ']')));
@@ -40,6 +56,9 @@ TEST(JsonTest, BadTextBecomesReplacementCharacters) {
   // what the server writes back is valid UTF-8.
   EXPECT_EQ(*Json::Parse("\"\\ud800x\"")->String(), "\xEF\xBF\xBDx");
   EXPECT_EQ(*Json::Parse("\"a\xC0z\"")->String(), "a\xEF\xBF\xBDz");
+  // A pair stays a pair; a low half alone, or after an escaped backslash, is seen as it stands.
+  EXPECT_EQ(Json::Parse(R"(["\ud83d\ude00\udc00", "\\ud800", "\\\ud800"])")->Serialize(),
+            "[\"\xF0\x9F\x98\x80\xEF\xBF\xBD\",\"\\\\ud800\",\"\\\\\xEF\xBF\xBD\"]");
 }
 
 TEST(JsonTest, WritesWhatItReads) {

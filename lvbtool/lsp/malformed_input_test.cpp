@@ -113,6 +113,21 @@ TEST(MalformedInputTest, AMessageOverTheLimitIsSkippedWithoutBeingHeld) {
   EXPECT_EQ(out[2].Get("id")->Integer(), 99);
 }
 
+TEST(MalformedInputTest, AnObjectOfManyMembersIsReadInLinearTime) {
+  // 200,000 members, and the name that counts repeated at the end: read in a
+  // look-up per member, this took minutes; the first value still counts.
+  std::string params = R"({"textDocument":{"uri":"u"},"position":{"line":0,"character":0})";
+  for (int i = 0; i < 200000; ++i) params += ",\"m" + std::to_string(i) + "\":" + std::to_string(i);
+  params += R"(,"position":"x"})";
+  const auto out =
+      Serve(kInitialize + Framed(R"({"jsonrpc":"2.0","id":1,"method":"textDocument/hover","params":)" + params + "}") +
+            kFollowUp);
+  ASSERT_EQ(out.size(), 3u);
+  EXPECT_EQ(out[1].Get("id")->Integer(), 1);
+  EXPECT_TRUE(out[1].Get("result")) << out[1].Serialize();
+  EXPECT_EQ(out[2].Get("id")->Integer(), 99);
+}
+
 TEST(MalformedInputTest, TheReaderHoldsNoMoreThanAHeaderAndOneBody) {
   MessageReader reader(100);
   reader.Feed("Content-Length: 1000000\r\n\r\n");
