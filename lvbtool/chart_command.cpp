@@ -25,9 +25,8 @@ int RunChart(const Invocation& call, ToolIo& io) {
   const CompiledLevel& level = *read;
   const auto chart = ChartOfLevel(level);
   if (!chart)
-    return FileFault(
-        io, input, std::nullopt,
-        level.Intact() ? std::u16string(u"波数信息不是一波接一波的僵尸，画不出波的图") : DamageSummary(level));
+    return FileFault(io, input, std::nullopt,
+                     level.Intact() ? Say(io, Text::kNoWaveChart) : DamageSummary(level, io.language));
   if (!WriteOutput(io, output, *chart)) return kExitFault;
-  return level.Intact() ? kExitOk : FileFault(io, input, std::nullopt, DamageSummary(level));
+  return level.Intact() ? kExitOk : FileFault(io, input, std::nullopt, DamageSummary(level, io.language));
 }

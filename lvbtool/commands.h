@@ -6,11 +6,12 @@
 //      declared in its header (e.g. lvbtool/names_command.h). It reads its options from `call`, writes
 //      to io.out / io.err (tool_io.h has the helpers) and returns kExitOk, kExitFault or kExitUsage.
 //   2. Include that header in commands.cpp and add one row to kCommands:
-//        {"names", {u"[KIND]", 0, 1}, {}, RunNames, u"list every name the compiler accepts"},
-//      The rows are listed in --help in their order.
+//        {"names", {u"[KIND]", 0, 1}, {}, RunNames, Text::kHelpNames},
+//      The rows are listed in --help in their order; the help's words, in each language, are
+//      rows of report/texts_zh.cpp and report/texts_en.cpp.
 // Adding an option to a command: add one entry to the options of its row,
-//        {"force", 'f', u"", u"replace an existing file"}          a switch: call.Has("force")
-//        {"output", 'o', u"FILE", u"write to FILE"}                 a value:  call.Value("output")
+//        {"force", 'f', u"", Text::kHelpDecompileForce}          a switch: call.Has("force")
+//        {"output", 'o', u"FILE", Text::kHelpChartOutput}         a value:  call.Value("output")
 //   and read it in the handler. Parsing is GNU's: -o FILE, -oFILE, --output FILE,
 //   --output=FILE, -- ends the options, a lone - is an operand (standard input or output);
 //   options and operands may come in any order; a later option replaces an earlier one.
@@ -29,7 +30,7 @@ struct OptionSpec {
   std::string_view longName;      // "output" for --output
   char shortName;                 // 'o' for -o; 0 when there is none
   std::u16string_view valueName;  // u"FILE" when it takes a value; empty for a switch
-  std::u16string_view help;       // one line
+  Text help;                      // one line
 };
 
 inline constexpr size_t kAnyNumber = static_cast<size_t>(-1);
@@ -44,7 +45,7 @@ struct CommandSpec {
   OperandSpec operands;
   std::vector<OptionSpec> options;
   CommandHandler run;
-  std::u16string_view help;  // one line
+  Text help;  // one line
 };
 
 // Every command, in the order --help lists them.

@@ -17,8 +17,10 @@ class LvbtoolTest : public testing::Test {
     folder = MakeTempFolder();
     std::filesystem::copy_file(DIY2LVB_SOURCE_DIR "/examples/demo.ini", folder + "/demo.ini");
   }
-  int Run(std::vector<std::string> args, std::optional<std::string> epoch = std::nullopt) {
+  int Run(std::vector<std::string> args, std::optional<std::string> epoch = std::nullopt,
+          Language language = Language::kChinese) {
     io = ToolIo{};
+    io.language = language;
     io.sourceDateEpoch = std::move(epoch);
     io.clock = [] { return int64_t{1000}; };
     io.standardInput = [this] { return ReadResult(FileBytes(stdinText)); };
@@ -32,55 +34,97 @@ class LvbtoolTest : public testing::Test {
 TEST_F(LvbtoolTest, HelpAndVersion) {
   for (const std::vector<std::string>& args : {std::vector<std::string>{"--help"}, {"-h"}, {"help"}}) {
     EXPECT_EQ(Run(args), kExitOk);
-    EXPECT_EQ(io.out.rfind("usage: lvbtool COMMAND", 0), 0u);
+    EXPECT_EQ(io.out.rfind("用法：lvbtool 命令 [选项] 文件...\n", 0), 0u) << io.out;
     for (const CommandSpec& command : Commands())
       EXPECT_NE(io.out.find("\n  " + std::string(command.name) + " "), std::string::npos) << command.name;
+    EXPECT_NE(io.out.find("\n命令：\n"), std::string::npos);
+    EXPECT_EQ(Run(args, std::nullopt, Language::kEnglish), kExitOk);
+    EXPECT_EQ(io.out.rfind("usage: lvbtool COMMAND [OPTIONS] FILE...\n", 0), 0u) << io.out;
+    EXPECT_NE(io.out.find("\ncommands:\n  compile [OPTIONS] DESC.ini...  "), std::string::npos) << io.out;
   }
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"compile", "--help"}, {"help", "compile"}, {"compile", "x.ini", "-h"}}) {
     EXPECT_EQ(Run(args), kExitOk);
+    EXPECT_EQ(io.out.rfind("用法：lvbtool compile [选项] DESC.ini...\n像 diy2lvb 一样编译", 0), 0u) << io.out;
+    EXPECT_NE(io.out.find("\n选项：\n  -o, --output=OUT.lvb     写到 OUT.lvb"), std::string::npos) << io.out;
+    EXPECT_EQ(Run(args, std::nullopt, Language::kEnglish), kExitOk);
     EXPECT_EQ(io.out.rfind("usage: lvbtool compile [OPTIONS] DESC.ini...\n", 0), 0u) << io.out;
-    EXPECT_NE(io.out.find("  -o, --output=OUT.lvb  "), std::string::npos);
+    EXPECT_NE(io.out.find("  -o, --output=OUT.lvb     write to OUT.lvb"), std::string::npos);
   }
   EXPECT_EQ(Run({"--version"}), kExitOk);
   EXPECT_EQ(io.out.rfind("lvbtool ", 0), 0u);
 }
 
-// The problem on one line, the pointer to --help on the next; nothing on standard output.
+// The problem on one line, the pointer to --help on the next, in either
+// language; nothing on standard output.
 TEST_F(LvbtoolTest, UsageErrorsAreTwoLinesAndExitTwo) {
   struct Case {
     std::vector<std::string> args;
     std::optional<std::string> epoch;
-    std::string problem;
+    std::string chinese, english;
   };
   const std::vector<Case> cases = {
-      {{}, {}, "no command given"},
-      {{"frob"}, {}, "unknown command 'frob'"},
-      {{"--frob"}, {}, "unknown option '--frob'"},
-      {{"compile"}, {}, "compile needs DESC.ini..."},
-      {{"dump", "a.lvb", "b.lvb"}, {}, "dump takes at most 1 LEVEL.lvb, but got 2"},
-      {{"dump", "x.lvb", "--jsn"}, {}, "unknown option '--jsn' for dump"},
-      {{"dump", "x.lvb", "-j"}, {}, "unknown option '-j' for dump"},
-      {{"dump", "x.lvb", "--json=yes"}, {}, "option '--json' takes no value"},
-      {{"compile", "a.ini", "-o"}, {}, "option '-o' needs a value (OUT.lvb)"},
-      {{"compile", "a.ini", "--output"}, {}, "option '--output' needs a value (OUT.lvb)"},
-      {{"compile", "a.ini", "--timestamp", "soon"}, {}, "--timestamp 'soon' is not a number of seconds"},
-      {{"compile", "a.ini", "--timestamp=4294967296"}, {}, "--timestamp '4294967296' is not"},
-      {{"compile", "a.ini", "--timestamp=99999999999999999999"}, {}, "--timestamp '99999999999999999999' is not"},
-      {{"compile", "a.ini", "--timestamp=-1"}, {}, "--timestamp '-1' is not"},
-      {{"compile", "a.ini", "--timestamp="}, {}, "--timestamp '' is not"},
-      {{"compile", "a.ini"}, "4294967296", "SOURCE_DATE_EPOCH '4294967296' is not"},
-      {{"compile", "a.ini"}, "", "SOURCE_DATE_EPOCH '' is not"},
-      {{"compile", "a.ini", "b.ini", "-o", "x.lvb"}, {}, "--output names one file, but 2 descriptions"},
-      {{"lint", "-", "-"}, {}, "standard input (-) can be read only once"},
+      {{}, {}, "没有给出命令", "no command given"},
+      {{"frob"}, {}, "没有“frob”这个命令", "unknown command 'frob'"},
+      {{"D:\\我的关卡\\第 1 关.ini"},
+       {},
+       "没有“D:\\我的关卡\\第 1 关.ini”这个命令",
+       "unknown command 'D:\\我的关卡\\第 1 关.ini'"},
+      {{"--frob"}, {}, "没有“--frob”这个选项", "unknown option '--frob'"},
+      {{"compile"}, {}, "compile 需要 DESC.ini...", "compile needs DESC.ini..."},
+      {{"dump", "a.lvb", "b.lvb"},
+       {},
+       "dump 最多带 1 个 LEVEL.lvb，却给了 2 个",
+       "dump takes at most 1 LEVEL.lvb, but got 2"},
+      {{"dump", "x.lvb", "--jsn"}, {}, "dump 没有“--jsn”这个选项", "unknown option '--jsn' for dump"},
+      {{"dump", "x.lvb", "-j"}, {}, "dump 没有“-j”这个选项", "unknown option '-j' for dump"},
+      {{"dump", "x.lvb", "--json=yes"}, {}, "选项“--json”不带值", "option '--json' takes no value"},
+      {{"lsp", "x"}, {}, "lsp 不带参数，却给了“x”", "lsp takes no argument, but got 'x'"},
+      {{"names", "trees"},
+       {},
+       "names 只接受 scenes、difficulties、zombies、plants 之一，不接受“trees”",
+       "names takes one of scenes, difficulties, zombies, plants, not 'trees'"},
+      {{"compile", "a.ini", "-o"}, {}, "选项“-o”后面要有一个值（OUT.lvb）", "option '-o' needs a value (OUT.lvb)"},
+      {{"compile", "a.ini", "--output"},
+       {},
+       "选项“--output”后面要有一个值（OUT.lvb）",
+       "option '--output' needs a value (OUT.lvb)"},
+      {{"compile", "a.ini", "--timestamp", "soon"},
+       {},
+       "--timestamp 的值“soon”不是 0 到 4294967295 之间的秒数",
+       "--timestamp 'soon' is not a number of seconds"},
+      {{"compile", "a.ini", "--timestamp=4294967296"},
+       {},
+       "--timestamp 的值“4294967296”不是",
+       "--timestamp '4294967296' is not"},
+      {{"compile", "a.ini", "--timestamp=99999999999999999999"},
+       {},
+       "--timestamp 的值“99999999999999999999”不是",
+       "--timestamp '99999999999999999999' is not"},
+      {{"compile", "a.ini", "--timestamp=-1"}, {}, "--timestamp 的值“-1”不是", "--timestamp '-1' is not"},
+      {{"compile", "a.ini", "--timestamp="}, {}, "--timestamp 的值“”不是", "--timestamp '' is not"},
+      {{"compile", "a.ini"},
+       "4294967296",
+       "SOURCE_DATE_EPOCH 的值“4294967296”不是",
+       "SOURCE_DATE_EPOCH '4294967296' is not"},
+      {{"compile", "a.ini"}, "", "SOURCE_DATE_EPOCH 的值“”不是", "SOURCE_DATE_EPOCH '' is not"},
+      {{"compile", "a.ini", "b.ini", "-o", "x.lvb"},
+       {},
+       "--output 只能指定一个文件，却给了 2 个描述文件",
+       "--output names one file, but 2 descriptions"},
+      {{"lint", "-", "-"}, {}, "标准输入（-）只能读一次", "standard input (-) can be read only once"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
     EXPECT_EQ(Run(c.args, c.epoch), kExitUsage);
-    EXPECT_EQ(io.err.rfind("lvbtool: " + c.problem, 0), 0u) << io.err;
+    EXPECT_EQ(io.err.rfind("lvbtool：" + c.chinese, 0), 0u) << io.err;
+    EXPECT_EQ(std::count(io.err.begin(), io.err.end(), '\n'), 2) << io.err;
+    EXPECT_TRUE(io.err.ends_with("\n用“lvbtool --help”查看用法。\n")) << io.err;
+    EXPECT_TRUE(io.out.empty());
+    EXPECT_EQ(Run(c.args, c.epoch, Language::kEnglish), kExitUsage);
+    EXPECT_EQ(io.err.rfind("lvbtool: " + c.english, 0), 0u) << io.err;
     EXPECT_EQ(std::count(io.err.begin(), io.err.end(), '\n'), 2) << io.err;
     EXPECT_TRUE(io.err.ends_with("\nTry 'lvbtool --help'.\n")) << io.err;
-    EXPECT_TRUE(io.out.empty());
   }
   // A usage error is found before any file is touched.
   EXPECT_FALSE(std::filesystem::exists(folder + "/a.lvb"));
@@ -148,7 +192,7 @@ TEST_F(LvbtoolTest, StandardInputAndOutputGiveTheSameBytesAsFiles) {
   EXPECT_EQ(run({"decompile", "-", "-o", "-"}, level), std::string(back.begin(), back.end()));
   stdinText = text;
   EXPECT_EQ(Run({"lint", "-"}), kExitFault);
-  EXPECT_EQ(io.out.rfind("(standard input):38: ", 0), 0u) << io.out;
+  EXPECT_EQ(io.out.rfind("（标准输入）:38: ", 0), 0u) << io.out;
 }
 
 TEST_F(LvbtoolTest, SeveralFilesAreEachHandledAndOneFaultGivesExitOne) {
@@ -203,8 +247,13 @@ TEST_F(LvbtoolTest, ACompileFaultNamesTheKeyAndLineAndWritesNothing) {
 
 TEST_F(LvbtoolTest, DumpShowsTheLevelAndRefusesDamage) {
   ASSERT_EQ(Run({"dump", DIY2LVB_SOURCE_DIR "/examples/demo.lvb"}), kExitOk);
-  EXPECT_NE(io.out.find("scene: 枫威湖 (4)"), std::string::npos);
-  EXPECT_NE(io.out.find("wave 3: -"), std::string::npos);
+  EXPECT_NE(io.out.find("  关卡背景：枫威湖（4）\n"), std::string::npos);
+  EXPECT_NE(io.out.find("  第 2 波：摇旗僵尸（行数 0）、路障星仪僵尸（行数 -1）、"), std::string::npos);
+  EXPECT_NE(io.out.find("  第 3 波：无\n"), std::string::npos);
+  ASSERT_EQ(Run({"dump", DIY2LVB_SOURCE_DIR "/examples/demo.lvb"}, std::nullopt, Language::kEnglish), kExitOk);
+  EXPECT_NE(io.out.find("  scene: 枫威湖 (4)\n"), std::string::npos);
+  EXPECT_NE(io.out.find("  wave 2: 摇旗僵尸 row 0, 路障星仪僵尸 row -1, "), std::string::npos);
+  EXPECT_NE(io.out.find("  wave 3: none\n"), std::string::npos);
   ASSERT_EQ(Run({"dump", DIY2LVB_SOURCE_DIR "/examples/demo.lvb", "--json"}), kExitOk);
   EXPECT_NE(io.out.find("\"levelName\": \"迷雾中的花园\""), std::string::npos);
   EXPECT_NE(io.out.find("\"valid\": true"), std::string::npos);
@@ -232,8 +281,8 @@ TEST_F(LvbtoolTest, ADamagedLevelIsShownAsFarAsItGoesAndExitsOne) {
   for (const auto& [name, bytes] : files) {
     WriteBytes(folder + "/bad.lvb", std::string(bytes.begin(), bytes.end()));
     EXPECT_EQ(Run({"dump", folder + "/bad.lvb"}), kExitFault) << name;
-    EXPECT_NE(io.out.find("level name: 迷雾中的花园\n"), std::string::npos) << name;
-    EXPECT_NE(io.out.find("(INVALID, expected"), std::string::npos) << name;
+    EXPECT_NE(io.out.find("关卡名：迷雾中的花园\n"), std::string::npos) << name;
+    EXPECT_NE(io.out.find("（不对，按内容应为 0x"), std::string::npos) << name;
     EXPECT_EQ(io.err.rfind(folder + "/bad.lvb: ", 0), 0u) << name;
     EXPECT_NE(io.err.find("损坏"), std::string::npos) << name;
     EXPECT_EQ(Run({"dump", "--json", folder + "/bad.lvb"}), kExitFault) << name;

@@ -33,17 +33,12 @@ bool ReadsStandardInputTwice(const std::vector<std::string>& inputs) {
   return std::count(inputs.begin(), inputs.end(), std::string(kStandardStream)) > 1;
 }
 
-constexpr std::u16string_view kNotADescription =
-    u"这是编译后的关卡文件，不是描述文件；查看它用 lvbtool dump，转回描述文件用 lvbtool decompile";
-constexpr std::u16string_view kNotALevel =
-    u"这是描述文件，不是编译后的关卡文件；编译它用 lvbtool compile，检查它用 lvbtool lint";
-
 // A description's bytes; a compiled level given in its place is refused.
 std::optional<FileBytes> ReadDescriptionBytes(ToolIo& io, const std::string& input) {
   auto bytes = ReadInput(io, input);
   // Only the start is looked at: telling a description needs an index of the whole file.
   if (bytes && StartsAsCompiledLevel(bytes->View())) {
-    FileFault(io, input, std::nullopt, kNotADescription);
+    FileFault(io, input, std::nullopt, Say(io, Text::kNotADescription));
     return std::nullopt;
   }
   return bytes;
@@ -68,7 +63,7 @@ std::optional<CompiledLevel> ReadLevel(ToolIo& io, const std::string& path) {
   auto bytes = ReadInput(io, path);
   if (!bytes) return std::nullopt;
   if (KindOfFile(bytes->View()) == FileKind::kDescription) {
-    FileFault(io, path, std::nullopt, kNotALevel);
+    FileFault(io, path, std::nullopt, Say(io, Text::kNotALevel));
     return std::nullopt;
   }
   return LevelFromBytes(io, path, bytes->View());
@@ -80,16 +75,15 @@ int RunCompile(const Invocation& call, ToolIo& io) {
   const std::vector<std::string>& inputs = call.Operands();
   const auto output = call.Value("output");
   if (output && inputs.size() > 1)
-    return UsageError(io, u"--output names one file, but " + DecimalText(static_cast<int64_t>(inputs.size())) +
-                              u" descriptions were given; without it each goes beside its description");
-  if (ReadsStandardInputTwice(inputs)) return UsageError(io, u"standard input (-) can be read only once");
+    return UsageError(io, Say(io, Text::kOutputNamesOneFile, {DecimalText(static_cast<int64_t>(inputs.size()))}));
+  if (ReadsStandardInputTwice(inputs)) return UsageError(io, Say(io, Text::kStandardInputOnce));
   Clock clock = io.clock;
   const auto timestamp = call.Value("timestamp");
   if (const auto& text = timestamp ? timestamp : io.sourceDateEpoch) {
     const auto seconds = TimeStamp(*text);
     if (!seconds)
-      return UsageError(io, (timestamp ? u"--timestamp '" : u"SOURCE_DATE_EPOCH '") + ShownPath(*text) +
-                                u"' is not a number of seconds from 0 to 4294967295");
+      return UsageError(
+          io, Say(io, Text::kNotSeconds, {timestamp ? u"--timestamp" : u"SOURCE_DATE_EPOCH", ShownPath(*text)}));
     clock = [s = *seconds] { return int64_t{s}; };
   }
   bool allDone = true;
@@ -106,9 +100,10 @@ int RunDump(const Invocation& call, ToolIo& io) {
   if (call.Has("json"))
     DumpJson(*level, [&](std::string_view piece) { WriteStreamed(io, piece); });
   else
-    DumpText(*level, [&](std::u16string_view piece) { WriteStreamed(io, ForPeople(io, piece)); });
+    DumpText(
+        *level, [&](std::u16string_view piece) { WriteStreamed(io, ForPeople(io, piece)); }, io.language);
   // Everything readable is shown first; the status tells a script the file is not good.
-  if (!level->Intact()) return FileFault(io, input, std::nullopt, DamageSummary(*level));
+  if (!level->Intact()) return FileFault(io, input, std::nullopt, DamageSummary(*level, io.language));
   return kExitOk;
 }
 
@@ -121,26 +116,25 @@ int RunDecompile(const Invocation& call, ToolIo& io) {
     // The way out is offered only where it leads to a description.
     const bool salvageable = std::holds_alternative<WrittenDescription>(written);
     return FileFault(io, input, std::nullopt,
-                     DamageSummary(*level) + (salvageable ? u"；--ignore-checksum 照样解出能读到的部分" : u""));
+                     DamageSummary(*level, io.language) + (salvageable ? Say(io, Text::kIgnoreChecksumHint) : u""));
   }
   if (auto* problem = std::get_if<std::u16string>(&written))
-    return FileFault(io, input, std::nullopt, u"无法写成描述文件：" + *problem);
+    return FileFault(io, input, std::nullopt, Say(io, Text::kCannotDecompile, {*problem}));
   const WrittenDescription& description = std::get<WrittenDescription>(written);
   const std::string output = call.Value("output").value_or(WithExtension(input, ".ini"));
   if (RefusesToReplaceItsInput(io, input, output)) return kExitFault;
   // A description may be the author's own, comments and all: it is replaced only when asked to.
-  if (!WriteOutput(io, output, description.bytes,
-                   call.Has("force") ? u"" : u"文件已存在，没有替换它；用 -o 另选输出文件，或加 --force (-f) 替换它"))
+  if (!WriteOutput(io, output, description.bytes, call.Has("force") ? u"" : Say(io, Text::kDescriptionExists)))
     return kExitFault;
   if (description.utf8)
-    io.err += ForPeople(io, (output == kStandardStream ? u"(standard output)" : ShownPath(output)) +
-                                u": 文本中有 GBK 没有的字符，描述文件按 UTF-8（带 BOM）写出\n");
+    io.err += ForPeople(io, (output == kStandardStream ? Say(io, Text::kStandardOutput) : ShownPath(output)) + u": " +
+                                Say(io, Text::kWrittenAsUtf8) + u"\n");
   return kExitOk;
 }
 
 int RunLint(const Invocation& call, ToolIo& io) {
   const std::vector<std::string>& inputs = call.Operands();
-  if (ReadsStandardInputTwice(inputs)) return UsageError(io, u"standard input (-) can be read only once");
+  if (ReadsStandardInputTwice(inputs)) return UsageError(io, Say(io, Text::kStandardInputOnce));
   size_t count = 0, unread = 0;
   for (const std::string& input : inputs) {
     auto bytes = ReadDescriptionBytes(io, input);
@@ -149,14 +143,17 @@ int RunLint(const Invocation& call, ToolIo& io) {
       continue;
     }
     for (const LintFinding& finding : LintDescription(DescriptionFile::FromBytes(std::move(*bytes)))) {
-      io.out += ForPeople(io, FileAndLine(input, finding.line ? std::optional<uint32_t>(finding.line) : std::nullopt) +
-                                  u" " + VisibleText(finding.message) + u"\n");
+      io.out +=
+          ForPeople(io, FileAndLine(io, input, finding.line ? std::optional<uint32_t>(finding.line) : std::nullopt) +
+                            u" " + VisibleText(finding.message) + u"\n");
       ++count;
     }
   }
   // "0 处发现" alone would read as a clean file.
-  const std::u16string unreadNote =
-      unread ? u"，" + DecimalText(static_cast<int64_t>(unread)) + u" 个文件无法读取" : u"";
-  io.out += ForPeople(io, DecimalText(static_cast<int64_t>(count)) + u" 处发现" + unreadNote + u"\n");
+  const std::u16string found = DecimalText(static_cast<int64_t>(count));
+  io.out +=
+      ForPeople(io, (unread ? Say(io, Text::kFindingsAndUnread, {found, DecimalText(static_cast<int64_t>(unread))})
+                            : Say(io, Text::kFindings, {found})) +
+                        u"\n");
   return unread == 0 && count == 0 ? kExitOk : kExitFault;
 }

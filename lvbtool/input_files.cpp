@@ -17,7 +17,7 @@ std::optional<CompiledLevel> LevelFromBytes(ToolIo& io, const std::string& path,
   auto result = ReadCompiledLevel(std::vector<uint8_t>(bytes.begin(), bytes.end()));
   if (auto* error = std::get_if<LevelReadError>(&result)) {
     FileFault(io, path, std::nullopt,
-              error->message + u"（字节 " + DecimalText(static_cast<int64_t>(error->offset)) + u"）");
+              Say(io, Text::kUnreadableLevel, {error->message, DecimalText(static_cast<int64_t>(error->offset))}));
     return std::nullopt;
   }
   return std::get<CompiledLevel>(std::move(result));

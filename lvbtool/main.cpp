@@ -6,6 +6,10 @@
 int main(int argc, char** argv) {
   ToolIo io;
   io.gbkTerminal = TerminalShowsGbk();
+  io.language =
+      LanguageOfLocale({EnvironmentVariable("LANGUAGE").value_or(""), EnvironmentVariable("LC_ALL").value_or(""),
+                        EnvironmentVariable("LC_MESSAGES").value_or(""), EnvironmentVariable("LANG").value_or(""),
+                        SystemLanguageIsEnglish()});
   io.sourceDateEpoch = EnvironmentVariable("SOURCE_DATE_EPOCH");
   io.standardInput = ReadStandardInput;
   // A script must not take a cut output (a full disk, a closed pipe) for a whole one.
@@ -17,7 +21,7 @@ int main(int argc, char** argv) {
   int status = RunLvbtool(CommandLineArguments(argc, argv), io);
   io.flushOut();
   if (outputCut) {
-    io.err += ForPeople(io, u"(standard output): 无法写入，输出不完整\n");
+    io.err += ForPeople(io, Say(io, Text::kStandardOutput) + u": " + Say(io, Text::kOutputCut) + u"\n");
     if (status == kExitOk) status = kExitFault;
   }
   WriteErr(io.err);

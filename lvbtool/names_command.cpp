@@ -14,8 +14,10 @@ int RunNames(const Invocation& call, ToolIo& io) {
   }
   if (text.empty()) {
     std::u16string words;
-    for (const NameKind& kind : NameKinds()) words += (words.empty() ? u"" : u", ") + AnsiToWide(kind.word);
-    return UsageError(io, u"names takes one of " + words + u", not '" + ShownPath(operands[0]) + u"'");
+    for (const NameKind& kind : NameKinds())
+      words +=
+          (words.empty() ? u"" : std::u16string(TextOf(io.language, Text::kListSeparator))) + AnsiToWide(kind.word);
+    return UsageError(io, Say(io, Text::kNamesTakesOneOf, {words, ShownPath(operands[0])}));
   }
   io.out += ForPeople(io, text);
   return kExitOk;

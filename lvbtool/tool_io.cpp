@@ -12,6 +12,10 @@ std::string ForPeople(const ToolIo& io, std::u16string_view text) {
   return io.gbkTerminal ? WideToAnsi(text) : EncodeUtf8(text);
 }
 
+std::u16string Say(const ToolIo& io, Text id, std::initializer_list<std::u16string_view> args) {
+  return Say(io.language, id, args);
+}
+
 void WriteStreamed(ToolIo& io, std::string_view bytes) {
   io.out += bytes;
   if (io.flushOut && io.out.size() >= (size_t{1} << 16)) io.flushOut();
@@ -20,12 +24,12 @@ void WriteStreamed(ToolIo& io, std::string_view bytes) {
 std::u16string ShownPath(std::string_view path) { return VisibleText(ArgumentText(path)); }
 
 int UsageError(ToolIo& io, std::u16string_view problem) {
-  io.err += ForPeople(io, u"lvbtool: " + std::u16string(problem) + u"\nTry 'lvbtool --help'.\n");
+  io.err += ForPeople(io, Say(io, Text::kUsageError, {problem}));
   return kExitUsage;
 }
 
-std::u16string FileAndLine(std::string_view path, std::optional<uint32_t> line) {
-  std::u16string where = path == kStandardStream ? std::u16string(u"(standard input)") : ShownPath(path);
+std::u16string FileAndLine(const ToolIo& io, std::string_view path, std::optional<uint32_t> line) {
+  std::u16string where = path == kStandardStream ? Say(io, Text::kStandardInput) : ShownPath(path);
   where += u":";
   if (line) where += DecimalText(*line) + u":";
   return where;
@@ -33,36 +37,36 @@ std::u16string FileAndLine(std::string_view path, std::optional<uint32_t> line) 
 
 int FileFault(ToolIo& io, std::string_view path, std::optional<uint32_t> line, std::u16string_view message) {
   // A message may quote names from the file: they never reach the terminal raw.
-  io.err += ForPeople(io, FileAndLine(path, line) + u" " + VisibleText(message) + u"\n");
+  io.err += ForPeople(io, FileAndLine(io, path, line) + u" " + VisibleText(message) + u"\n");
   return kExitFault;
 }
 
-std::u16string ReadFailureText(ReadFailure failure) {
+Text ReadFailureText(ReadFailure failure) {
   switch (failure) {
     case ReadFailure::kEmptyPath:
-      return u"路径为空";
+      return Text::kReadEmptyPath;
     case ReadFailure::kNotFound:
-      return u"找不到这个文件";
+      return Text::kReadNotFound;
     case ReadFailure::kNotAFolder:
-      return u"路径中有一级不是文件夹";
+      return Text::kReadNotAFolder;
     case ReadFailure::kIsFolder:
-      return u"这是一个文件夹，不是文件";
+      return Text::kReadIsFolder;
     case ReadFailure::kNotRegular:
-      return u"这是设备或管道，不是普通文件";
+      return Text::kReadNotRegular;
     case ReadFailure::kNoPermission:
-      return u"没有读取权限";
+      return Text::kReadNoPermission;
     case ReadFailure::kInUse:
-      return u"文件正被另一个程序占用";
+      return Text::kReadInUse;
     case ReadFailure::kForbiddenName:
-      return u"文件名中有系统不允许的字符";
+      return Text::kReadForbiddenName;
     case ReadFailure::kNameTooLong:
-      return u"路径过长";
+      return Text::kReadNameTooLong;
     case ReadFailure::kTooLarge:
-      return u"文件过大（4 GiB 或以上）";
+      return Text::kReadTooLarge;
     case ReadFailure::kOther:
       break;
   }
-  return u"读取时出错（设备或系统故障）";
+  return Text::kReadOther;
 }
 
 std::optional<FileBytes> ReadInput(ToolIo& io, const std::string& path) {
@@ -70,7 +74,8 @@ std::optional<FileBytes> ReadInput(ToolIo& io, const std::string& path) {
                     : io.standardInput      ? io.standardInput()
                                             : ReadResult(ReadFailure::kOther);
   if (auto* bytes = std::get_if<FileBytes>(&read)) return std::move(*bytes);
-  FileFault(io, path, std::nullopt, u"无法读取：" + ReadFailureText(std::get<ReadFailure>(read)));
+  FileFault(io, path, std::nullopt,
+            Say(io, Text::kCannotRead, {TextOf(io.language, ReadFailureText(std::get<ReadFailure>(read)))}));
   return std::nullopt;
 }
 
@@ -84,7 +89,7 @@ bool WriteOutput(ToolIo& io, const std::string& path, std::string_view bytes, st
     if (ifExists == IfExists::kKeep && *error == reasons::kExists)
       FileFault(io, path, std::nullopt, whenExists);
     else
-      FileFault(io, path, std::nullopt, u"无法写入：" + AnsiToWide(*error));
+      FileFault(io, path, std::nullopt, Say(io, Text::kCannotWrite, {AnsiToWide(*error)}));
     return false;
   }
   return true;
@@ -92,7 +97,7 @@ bool WriteOutput(ToolIo& io, const std::string& path, std::string_view bytes, st
 
 bool RefusesToReplaceItsInput(ToolIo& io, const std::string& input, const std::string& output) {
   if (input == kStandardStream || output == kStandardStream || !SameFile(input, output)) return false;
-  FileFault(io, output, std::nullopt, u"输出文件就是输入文件本身，没有写入；用 -o 另选一个输出文件");
+  FileFault(io, output, std::nullopt, Say(io, Text::kOutputIsInput));
   return true;
 }
 

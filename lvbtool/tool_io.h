@@ -9,10 +9,12 @@
 
 #include "compiled/level_document.h"
 #include "platform/read_file.h"
+#include "report/texts.h"
 
 // The world a command runs in; tests fill it, main() takes it from the system.
 struct ToolIo {
   bool gbkTerminal = false;                    // text for people goes out as GBK, else UTF-8
+  Language language = Language::kChinese;      // the words of text for people
   std::optional<std::string> sourceDateEpoch;  // the SOURCE_DATE_EPOCH variable, if set
   Clock clock = SystemClock;
   std::function<ReadResult()> standardInput;  // all of it
@@ -32,11 +34,13 @@ inline constexpr std::string_view kStandardStream = "-";
 
 // Text for people, in the terminal's encoding.
 std::string ForPeople(const ToolIo& io, std::u16string_view text);
+// A text of the catalogue in the user's language.
+std::u16string Say(const ToolIo& io, Text id, std::initializer_list<std::u16string_view> args = {});
 // A path or other argument as given, for a message.
 std::u16string ShownPath(std::string_view path);
 
 // "FILE:LINE:" (no LINE when none); standard input shows as "(standard input)".
-std::u16string FileAndLine(std::string_view path, std::optional<uint32_t> line);
+std::u16string FileAndLine(const ToolIo& io, std::string_view path, std::optional<uint32_t> line);
 
 // "lvbtool: PROBLEM" and the pointer to --help on standard error; returns kExitUsage.
 int UsageError(ToolIo& io, std::u16string_view problem);
@@ -44,7 +48,7 @@ int UsageError(ToolIo& io, std::u16string_view problem);
 int FileFault(ToolIo& io, std::string_view path, std::optional<uint32_t> line, std::u16string_view message);
 
 // Why a file could not be read, in words.
-std::u16string ReadFailureText(ReadFailure failure);
+Text ReadFailureText(ReadFailure failure);
 
 // The bytes of `path`, or of standard input for "-"; reports a failure itself.
 std::optional<FileBytes> ReadInput(ToolIo& io, const std::string& path);

@@ -17,6 +17,10 @@ bool TerminalShowsGbk();
 // in the locale's encoding on POSIX, the held form on Windows.
 std::u16string ArgumentText(std::string_view argument);
 
+// Whether the system's own choice of language for a user's programs is English
+// (Windows: the user's display language); false where the system has none.
+bool SystemLanguageIsEnglish();
+
 // An environment variable, if set.
 std::optional<std::string> EnvironmentVariable(const char* name);
 

@@ -40,6 +40,8 @@ std::u16string ArgumentText(std::string_view argument) {
   return gbk ? AnsiToWide(argument) : DecodeUtf8Lenient(argument);
 }
 
+bool SystemLanguageIsEnglish() { return false; }
+
 std::optional<std::string> EnvironmentVariable(const char* name) {
   const char* value = std::getenv(name);
   if (!value) return std::nullopt;

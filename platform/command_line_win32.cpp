@@ -65,6 +65,8 @@ bool TerminalShowsGbk() {
 
 std::u16string ArgumentText(std::string_view argument) { return PathToWide(argument); }
 
+bool SystemLanguageIsEnglish() { return PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_ENGLISH; }
+
 std::optional<std::string> EnvironmentVariable(const char* name) {
   char value[4096];
   const DWORD n = GetEnvironmentVariableA(name, value, sizeof value);

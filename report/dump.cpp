@@ -5,15 +5,16 @@
 #include "text/cp936.h"
 #include "report/json.h"
 #include "report/level_records.h"
+#include "report/texts.h"
 #include "description/name_tables.h"
 #include "text/unicode.h"
 #include "text/visible_text.h"
 
 namespace {
 
-std::u16string Name(const NameTable& table, int32_t id) {
+std::u16string Name(const NameTable& table, int32_t id, Language language) {
   const std::string_view name = CanonicalName(table, id);
-  return name.empty() ? u"?" : AnsiToWide(name);
+  return name.empty() ? std::u16string(TextOf(language, Text::kUnknownName)) : AnsiToWide(name);
 }
 
 std::u16string Wide(std::string_view ascii) { return std::u16string(ascii.begin(), ascii.end()); }
@@ -38,14 +39,14 @@ std::string Ids(const uint8_t (&cards)[kCardFlagCount], uint8_t mark) {
   return out + "]";
 }
 
-std::u16string Names(const uint8_t (&cards)[kCardFlagCount], uint8_t mark) {
+std::u16string Names(const uint8_t (&cards)[kCardFlagCount], uint8_t mark, Language language) {
   std::u16string out;
   for (int id = 0; id < kCardFlagCount; ++id) {
     if (cards[id] != mark) continue;
-    if (!out.empty()) out += u", ";
-    out += Name(PlantNames, id) + u" (" + DecimalText(id) + u")";
+    if (!out.empty()) out += TextOf(language, Text::kListSeparator);
+    out += Say(language, Text::kWithId, {Name(PlantNames, id, language), DecimalText(id)});
   }
-  return out.empty() ? u"-" : out;
+  return out.empty() ? std::u16string(TextOf(language, Text::kNone)) : out;
 }
 
 }  // namespace
@@ -64,79 +65,93 @@ std::string UtcDate(uint32_t seconds) {
   return b;
 }
 
-void DumpText(const CompiledLevel& level, const TextSink& write) {
+void DumpText(const CompiledLevel& level, const TextSink& write, Language language) {
   const LevelRecords r = DecodeRecords(level);
-  const auto line = [&](std::u16string_view label, std::u16string_view value) {
-    write(std::u16string(label) + u": " + std::u16string(value) + u"\n");
+  const auto say = [&](Text id, std::initializer_list<std::u16string_view> args = {}) {
+    return Say(language, id, args);
   };
-  line(u"time stamp", DecimalText(level.timeStamp) + u" (" + Wide(UtcDate(level.timeStamp)) + u")");
-  line(u"checksum", Wide(Hex32(level.storedChecksum)) +
-                        (level.ChecksumValid() ? u" (valid)"
-                                               : u" (INVALID, expected " + Wide(Hex32(level.computedChecksum)) + u")"));
+  const std::u16string_view separator = TextOf(language, Text::kListSeparator), none = TextOf(language, Text::kNone);
+  const auto line = [&](std::u16string_view indent, Text label, std::u16string_view value) {
+    write(std::u16string(indent) + say(Text::kLabelled, {TextOf(language, label), value}) + u"\n");
+  };
+  const auto numbers = [&](std::initializer_list<int32_t> values) {
+    std::u16string out;
+    for (const int32_t v : values) out += (out.empty() ? u"" : std::u16string(separator)) + DecimalText(v);
+    return out;
+  };
+  const auto named = [&](const NameTable& table, int32_t id) {
+    return say(Text::kWithId, {Name(table, id, language), DecimalText(id)});
+  };
+  line(u"", Text::kTimeStamp, say(Text::kWithId, {DecimalText(level.timeStamp), Wide(UtcDate(level.timeStamp))}));
+  line(u"", Text::kChecksum,
+       level.ChecksumValid()
+           ? say(Text::kChecksumValid, {Wide(Hex32(level.storedChecksum))})
+           : say(Text::kChecksumInvalid, {Wide(Hex32(level.storedChecksum)), Wide(Hex32(level.computedChecksum))}));
   std::u16string description = level.description;
   for (size_t p = 0; (p = description.find(u'\n', p)) != std::u16string::npos; p += 5)
     description.replace(p, 1, u"<br/>");
-  const std::pair<std::u16string_view, const std::u16string*> texts[] = {{u"level name", &level.levelName},
-                                                                         {u"version", &level.version},
-                                                                         {u"description", &description},
-                                                                         {u"author", &level.author}};
-  for (int i = 0; i < level.textsRead; ++i) line(texts[i].first, VisibleText(*texts[i].second));
+  const std::pair<Text, const std::u16string*> texts[] = {{Text::kLevelName, &level.levelName},
+                                                          {Text::kVersionLabel, &level.version},
+                                                          {Text::kDescription, &description},
+                                                          {Text::kAuthor, &level.author}};
+  for (int i = 0; i < level.textsRead; ++i) line(u"", texts[i].first, VisibleText(*texts[i].second));
   for (const CompiledBlock b : level.Blocks()) {
     if (b.id == kBasicInfoBlock && r.basicInfo) {
       const BasicInfoRecord& x = *r.basicInfo;
-      write(u"block 0, basic information (56 bytes)\n");
-      line(u"  scene", Name(SceneNames, x.sceneId) + u" (" + DecimalText(x.sceneId) + u")");
-      line(u"  difficulty", Name(DifficultyNames, x.difficultyId) + u" (" + DecimalText(x.difficultyId) + u")");
-      line(u"  selected route", DecimalText(x.selectedRoute) + (x.selectedRoute == 0 ? u" (导向蓟线)" : u""));
-      line(u"  slot void, cart void, sun void, bonus void", DecimalText(x.slotVoid) + u", " + DecimalText(x.cartVoid) +
-                                                                u", " + DecimalText(x.sunVoid) + u", " +
-                                                                DecimalText(x.bonusVoid));
-      line(u"  wave count", DecimalText(x.waveCount));
-      line(u"  slot, sun, cart, passive, active bonus",
-           DecimalText(x.slotBonus) + u", " + DecimalText(x.sunBonus) + u", " + DecimalText(x.cartBonus) + u", " +
-               DecimalText(x.passiveBonus) + u", " + DecimalText(x.activeBonus));
-      line(u"  starting sun", DecimalText(x.startingSun));
+      write(say(Text::kBasicBlock) + u"\n");
+      line(u"  ", Text::kScene, named(SceneNames, x.sceneId));
+      line(u"  ", Text::kDifficulty, named(DifficultyNames, x.difficultyId));
+      line(u"  ", Text::kRoute,
+           x.selectedRoute == 0 ? say(Text::kWithId, {DecimalText(x.selectedRoute), u"导向蓟线"})
+                                : DecimalText(x.selectedRoute));
+      line(u"  ", Text::kVoids, numbers({x.slotVoid, x.cartVoid, x.sunVoid, x.bonusVoid}));
+      line(u"  ", Text::kWaveCount, DecimalText(x.waveCount));
+      line(u"  ", Text::kBonuses, numbers({x.slotBonus, x.sunBonus, x.cartBonus, x.passiveBonus, x.activeBonus}));
+      line(u"  ", Text::kStartingSun, DecimalText(x.startingSun));
     } else if (b.id == kWaveListBlock && r.waveList) {
-      write(u"block 1, wave list (" + DecimalText(static_cast<int64_t>(r.waveList->size())) + u" entries)\n");
+      write(say(Text::kWaveBlock, {DecimalText(static_cast<int64_t>(r.waveList->size()))}) + u"\n");
+      const auto waveStart = [&](int wave) {
+        return u"  " + say(Text::kLabelled, {say(Text::kWave, {DecimalText(wave)}), u""});
+      };
       // A wave's line goes out a zombie at a time: one wave may hold millions.
       int wave = 1;
       bool open = false;
       for (const WaveEntry& e : *r.waveList) {
         if (e.zombieId == kEndOfWave) {
-          write(open ? u"\n" : u"  wave " + DecimalText(wave) + u": -\n");
+          write(open ? u"\n" : waveStart(wave) + std::u16string(none) + u"\n");
           ++wave;
           open = false;
         } else if (e.zombieId == kEndOfList) {
           if (open) write(u"\n");
           open = false;
-          write(u"  end of list\n");
+          write(u"  " + say(Text::kListEnd) + u"\n");
         } else {
-          write((open ? u", " : u"  wave " + DecimalText(wave) + u": ") + Name(ZombieNames, e.zombieId) + u" row " +
-                (e.row == -1 ? u"-" : DecimalText(e.row)));
+          write((open ? std::u16string(separator) : waveStart(wave)) +
+                say(Text::kZombieRow, {Name(ZombieNames, e.zombieId, language), DecimalText(e.row)}));
           open = true;
         }
       }
       if (open) write(u"\n");
     } else if (b.id == kCardInfoBlock && r.cardInfo) {
       const CardInfoRecord& c = *r.cardInfo;
-      write(u"block 2, card information (152 bytes)\n");
-      line(u"  slot count", DecimalText(c.slotCount));
-      line(u"  no card selection, no zombie preview",
-           DecimalText(c.noCardSelection) + u", " + DecimalText(c.noZombiePreview));
+      write(say(Text::kCardBlock) + u"\n");
+      line(u"  ", Text::kSlotCount, DecimalText(c.slotCount));
+      line(u"  ", Text::kCardSwitches, numbers({c.noCardSelection, c.noZombiePreview}));
       std::u16string slots;
       for (int i = 0; i < kSlotCardCount; ++i)
-        slots += (i ? u", " : u"") + (c.slotCards[i] == -1 ? std::u16string(u"-") : Name(PlantNames, c.slotCards[i]));
-      line(u"  slot cards", slots);
-      line(u"  banned", Names(c.allowedCards, 0));
-      line(u"  not owned", Names(c.ownedCards, 0));
-      line(u"  forced", Names(c.forcedCards, 1));
+        slots += (i ? std::u16string(separator) : u"") +
+                 (c.slotCards[i] == -1 ? std::u16string(none) : Name(PlantNames, c.slotCards[i], language));
+      line(u"  ", Text::kSlotCards, slots);
+      line(u"  ", Text::kBannedCards, Names(c.allowedCards, 0, language));
+      line(u"  ", Text::kNotOwnedCards, Names(c.ownedCards, 0, language));
+      line(u"  ", Text::kForcedCards, Names(c.forcedCards, 1, language));
     } else {
-      write(u"block " + DecimalText(b.id) + u" (" + DecimalText(static_cast<int64_t>(b.bytes.size())) +
-            u" bytes, not decoded)\n");
+      write(say(Text::kOtherBlock, {DecimalText(b.id), DecimalText(static_cast<int64_t>(b.bytes.size()))}) + u"\n");
     }
   }
   if (level.damage)
-    line(u"damage", u"byte " + DecimalText(static_cast<int64_t>(level.damage->offset)) + u": " + level.damage->message);
+    line(u"", Text::kDamage,
+         say(Text::kDamageAt, {DecimalText(static_cast<int64_t>(level.damage->offset)), level.damage->message}));
 }
 
 void DumpJson(const CompiledLevel& level, const ByteSink& write) {
@@ -221,17 +236,17 @@ void DumpJson(const CompiledLevel& level, const ByteSink& write) {
   write("\n}\n");
 }
 
-std::u16string DamageSummary(const CompiledLevel& level) {
+std::u16string DamageSummary(const CompiledLevel& level, Language language) {
   if (level.damage)
-    return u"文件已损坏，读到字节 " + DecimalText(static_cast<int64_t>(level.damage->offset)) + u" 处为止：" +
-           level.damage->message;
-  return u"校验和不对（文件里是 " + Wide(Hex32(level.storedChecksum)) + u"，按内容应为 " +
-         Wide(Hex32(level.computedChecksum)) + u"），文件已损坏";
+    return Say(language, Text::kDamaged,
+               {DecimalText(static_cast<int64_t>(level.damage->offset)), level.damage->message});
+  return Say(language, Text::kChecksumWrong, {Wide(Hex32(level.storedChecksum)), Wide(Hex32(level.computedChecksum))});
 }
 
-std::u16string DumpText(const CompiledLevel& level) {
+std::u16string DumpText(const CompiledLevel& level, Language language) {
   std::u16string out;
-  DumpText(level, [&](std::u16string_view piece) { out += piece; });
+  DumpText(
+      level, [&](std::u16string_view piece) { out += piece; }, language);
   return out;
 }
 

@@ -9,42 +9,48 @@
 
 namespace {
 
-std::u16string Named(const NameTable& table, int32_t id) {
+std::u16string Named(const NameTable& table, int32_t id, Language language) {
   const std::string_view name = CanonicalName(table, id);
-  return name.empty() ? u"未知（" + DecimalText(id) + u"）" : AnsiToWide(name);
+  return name.empty() ? Say(language, Text::kSummaryUnknown, {DecimalText(id)}) : AnsiToWide(name);
 }
 
 }  // namespace
 
-std::vector<SummaryLine> SummarizeLevel(const CompiledLevel& level) {
+std::vector<SummaryLine> SummarizeLevel(const CompiledLevel& level, Language language) {
   const LevelRecords records = DecodeRecords(level);
-  std::vector<SummaryLine> lines{
-      {u"关卡名", level.levelName}, {u"作者名", level.author}, {u"关卡简介", level.description}};
+  const auto label = [&](Text id) { return std::u16string(TextOf(language, id)); };
+  std::vector<SummaryLine> lines{{label(Text::kLevelName), level.levelName},
+                                 {label(Text::kAuthor), level.author},
+                                 {label(Text::kDescription), level.description}};
   if (records.basicInfo) {
-    lines.push_back({u"关卡背景", Named(SceneNames, records.basicInfo->sceneId)});
-    lines.push_back({u"关卡难度", Named(DifficultyNames, records.basicInfo->difficultyId)});
+    lines.push_back({label(Text::kScene), Named(SceneNames, records.basicInfo->sceneId, language)});
+    lines.push_back({label(Text::kDifficulty), Named(DifficultyNames, records.basicInfo->difficultyId, language)});
   }
   if (records.waveList) {
     if (const auto waves = SplitWaves(*records.waveList)) {
       const WaveTotals totals = CountWaves(*waves);
-      lines.push_back({u"波数", DecimalText(static_cast<int64_t>(totals.waves)) + u" 波，" +
-                                    DecimalText(totals.zombies) + u" 只僵尸，" +
-                                    DecimalText(static_cast<int64_t>(totals.flagWaves)) + u" 个旗帜波"});
+      lines.push_back({label(Text::kSummaryWaves),
+                       Say(language, Text::kSummaryWaveCounts,
+                           {DecimalText(static_cast<int64_t>(totals.waves)), DecimalText(totals.zombies),
+                            DecimalText(static_cast<int64_t>(totals.flagWaves))})});
     }
   }
-  if (records.basicInfo) lines.push_back({u"开始阳光", DecimalText(records.basicInfo->startingSun)});
+  if (records.basicInfo) lines.push_back({label(Text::kStartingSun), DecimalText(records.basicInfo->startingSun)});
   if (records.cardInfo) {
-    lines.push_back({u"卡槽数量", DecimalText(records.cardInfo->slotCount)});
+    lines.push_back({label(Text::kSlotCount), DecimalText(records.cardInfo->slotCount)});
     std::u16string cards;
     for (const Int32LE& card : records.cardInfo->slotCards) {
       if (card == -1) continue;
-      if (!cards.empty()) cards += u"、";
-      cards += Named(PlantNames, card);
+      if (!cards.empty()) cards += TextOf(language, Text::kListSeparator);
+      cards += Named(PlantNames, card, language);
     }
-    lines.push_back({u"卡槽卡片", cards.empty() ? u"无" : cards});
+    lines.push_back({label(Text::kSlotCards), cards.empty() ? label(Text::kNone) : cards});
   }
   const std::string date = UtcDate(level.timeStamp);
-  lines.push_back({u"时间戳", DecimalText(level.timeStamp) + u"（" + std::u16string(date.begin(), date.end()) + u"）"});
-  lines.push_back({u"校验和", level.ChecksumValid() ? u"正确" : u"不正确"});
+  lines.push_back(
+      {label(Text::kTimeStamp),
+       Say(language, Text::kWithId, {DecimalText(level.timeStamp), std::u16string(date.begin(), date.end())})});
+  lines.push_back({label(Text::kChecksum),
+                   label(level.ChecksumValid() ? Text::kSummaryChecksumRight : Text::kSummaryChecksumWrong)});
   return lines;
 }

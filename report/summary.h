@@ -5,11 +5,12 @@
 #include <vector>
 
 #include "compiled/level_reader.h"
+#include "report/texts.h"
 
 struct SummaryLine {
-  std::u16string label, value;  // Chinese
+  std::u16string label, value;
 };
 
 // Names, scene, difficulty, waves, sun and cards, time stamp and checksum;
 // a block that does not decode is left out.
-std::vector<SummaryLine> SummarizeLevel(const CompiledLevel& level);
+std::vector<SummaryLine> SummarizeLevel(const CompiledLevel& level, Language language = Language::kChinese);

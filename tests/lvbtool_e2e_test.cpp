@@ -37,7 +37,8 @@ class LvbtoolProcessTest : public testing::TestWithParam<Build> {
                                                  : std::vector<std::string>{LVBTOOL_EXE};
     argv.insert(argv.end(), program.begin(), program.end());
     argv.insert(argv.end(), args.begin(), args.end());
-    env.push_back(Windows() ? "LC_ALL=zh_CN.UTF-8" : "LC_ALL=C.UTF-8");
+    // The language is the locale's: a LANGUAGE of the caller's own is dropped. The test's own come last.
+    env.insert(env.begin(), {"LANGUAGE=", Windows() ? "LC_ALL=zh_CN.UTF-8" : "LC_ALL=C.UTF-8"});
     if (Windows()) env.push_back("WINEDEBUG=-all");
     return RunProcess(argv, input, folder, env);
   }
@@ -71,27 +72,49 @@ TEST_P(LvbtoolProcessTest, StandardInputAndOutputGiveTheSameBytesAsFiles) {
   }
 }
 
+// In the locale's language: Chinese unless it asks for English.
 TEST_P(LvbtoolProcessTest, UsageErrorsAreTwoLinesOnStandardErrorAndExitTwo) {
   struct Case {
     std::vector<std::string> args;
     std::vector<std::string> env;
-    std::string problem;
+    std::string chinese, english;
   };
   const std::vector<Case> cases = {
-      {{"compile", "demo.ini", "--timestamp=4294967296"}, {}, "--timestamp '4294967296' is not a number"},
-      {{"compile", "demo.ini"}, {"SOURCE_DATE_EPOCH=4294967296"}, "SOURCE_DATE_EPOCH '4294967296' is not a number"},
-      {{"compile", "demo.ini", "other.ini", "-o", "x.lvb"}, {}, "--output names one file"},
-      {{"dump", "demo.lvb", "--jsonx"}, {}, "unknown option '--jsonx' for dump"},
-      {{"lint"}, {}, "lint needs DESC.ini..."},
+      {{"compile", "demo.ini", "--timestamp=4294967296"},
+       {},
+       "--timestamp 的值“4294967296”不是",
+       "--timestamp '4294967296' is not a number"},
+      {{"compile", "demo.ini"},
+       {"SOURCE_DATE_EPOCH=4294967296"},
+       "SOURCE_DATE_EPOCH 的值“4294967296”不是",
+       "SOURCE_DATE_EPOCH '4294967296' is not a number"},
+      {{"compile", "demo.ini", "other.ini", "-o", "x.lvb"}, {}, "--output 只能指定一个文件", "--output names one file"},
+      {{"dump", "demo.lvb", "--jsonx"}, {}, "dump 没有“--jsonx”这个选项", "unknown option '--jsonx' for dump"},
+      {{"lint"}, {}, "lint 需要 DESC.ini...", "lint needs DESC.ini..."},
+      {{"第 1 关.ini"}, {}, "没有“第 1 关.ini”这个命令", "unknown command '第 1 关.ini'"},
   };
   for (const Case& c : cases) {
-    const ProcessResult r = Run(c.args, "", c.env);
-    EXPECT_EQ(r.exitCode, 2) << c.problem;
-    EXPECT_EQ(r.error, "lvbtool: " + c.problem + r.error.substr(std::min(r.error.size(), 9 + c.problem.size())));
-    EXPECT_EQ(std::count(r.error.begin(), r.error.end(), '\n'), 2) << r.error;
-    EXPECT_TRUE(r.error.ends_with("\nTry 'lvbtool --help'.\n")) << r.error;
-    EXPECT_EQ(r.output, "");
+    for (const bool english : {false, true}) {
+      std::vector<std::string> env = c.env;
+      if (english) env.push_back("LANGUAGE=en_US");
+      const std::string& problem = english ? c.english : c.chinese;
+      const std::string lead = english ? "lvbtool: " : "lvbtool：";
+      const ProcessResult r = Run(c.args, "", env);
+      EXPECT_EQ(r.exitCode, 2) << problem;
+      EXPECT_EQ(r.error.substr(0, lead.size() + problem.size()), lead + problem) << r.error;
+      EXPECT_EQ(std::count(r.error.begin(), r.error.end(), '\n'), 2) << r.error;
+      EXPECT_TRUE(r.error.ends_with(english ? "\nTry 'lvbtool --help'.\n" : "\n用“lvbtool --help”查看用法。\n"))
+          << r.error;
+      EXPECT_EQ(r.output, "");
+    }
   }
+  // --help and dump follow the same choice.
+  EXPECT_TRUE(Run({"--help"}).output.starts_with("用法：lvbtool 命令 [选项] 文件...\n"));
+  if (!Windows()) {  // Wine needs its Chinese LC_ALL for code page 936
+    EXPECT_TRUE(Run({"--help"}, "", {"LC_ALL=", "LANG=en_GB.UTF-8"}).output.starts_with("usage: lvbtool COMMAND"));
+  }
+  EXPECT_TRUE(Run({"dump", "demo.lvb"}).output.starts_with("时间戳："));
+  EXPECT_TRUE(Run({"dump", "demo.lvb"}, "", {"LANGUAGE=en"}).output.starts_with("time stamp: "));
   EXPECT_FALSE(std::filesystem::exists(folder + "/demo.lvb.tmp"));
   // `-o --help` is a file name, not a call for help.
   const ProcessResult r = Run({"compile", "demo.ini", "-o", "--help"});
@@ -132,7 +155,7 @@ TEST_P(LvbtoolProcessTest, AStandardOutputThatCannotBeWrittenWholeIsAFailure) {
            {"compile", "demo.ini", "-o", "-"}, {"decompile", "demo.lvb", "-o", "-"}, {"dump", "demo.lvb"}, {"names"}}) {
     const ProcessResult r = Run(args, "", {}, toFullDisk);
     EXPECT_EQ(r.exitCode, 1) << args[0];
-    EXPECT_EQ(r.error, "(standard output): 无法写入，输出不完整\n") << args[0];
+    EXPECT_EQ(r.error, "（标准输出）: 无法写入，输出不完整\n") << args[0];
   }
   // A failure of its own keeps its status and its message.
   const ProcessResult r = Run({"dump", "demo.ini"}, "", {}, toFullDisk);

@@ -23,11 +23,11 @@ fi
 # The lines that name an item (the line after each .TP), with roff's \- as -.
 tags=$(awk 'tp { print; tp = 0 } /^\.TP/ { tp = 1 }' "$page" | sed 's/\\-/-/g')
 
-help=$("$tool" --help)
+help=$(LANGUAGE=en "$tool" --help)
 commands=$(sed -n '/^commands:/,/^$/s/^  \([a-z][a-z0-9-]*\).*/\1/p' <<< "$help")
 [[ -n $commands ]] || { echo "FAIL: no commands found in lvbtool --help"; exit 1; }
 for command in $commands; do
-  help+=$'\n'$("$tool" "$command" --help)
+  help+=$'\n'$(LANGUAGE=en "$tool" "$command" --help)
   if ! grep -qE "^\.[BIR]* *\"?$command([^a-z-]|$)" <<< "$tags"; then
     echo "FAIL: the command '$command' has no item in $page"
     failures=$((failures + 1))
