@@ -126,15 +126,24 @@ package:
 	umask 022 && $(if $(SOURCE_DATE_EPOCH),export SOURCE_DATE_EPOCH=$(SOURCE_DATE_EPOCH) &&) export TZ=UTC && \
 	for preset in package package-windows; do \
 	  cmake --preset $$preset >/dev/null && \
-	  cmake --build --preset $$preset -j $(JOBS) && \
-	  (cd build/$$preset && cpack) || exit 1; \
+	  cmake --build --preset $$preset -j $(JOBS) || exit 1; \
+	done && \
+	rm -rf build/vsix/deb build/vsix/zip && \
+	bash editors/vscode/package_vsix.sh build/vsix build/vsix/deb >/dev/null && \
+	bash editors/vscode/package_vsix.sh build/vsix build/vsix/zip win32-x64 build/package-windows/lvbtool.exe >/dev/null && \
+	for preset in package:deb package-windows:zip; do \
+	  cmake --preset $${preset%:*} -DDIY2LVB_VSIX="$$(ls $(CURDIR)/build/vsix/$${preset#*:}/*.vsix)" >/dev/null && \
+	  (cd build/$${preset%:*} && cpack) || exit 1; \
 	done
 
-# The VS Code extension as dist/diy2lvb-VERSION.vsix, packaged offline by
-# @vscode/vsce, which npm installs into build/vsix (never into the tree).
+# The VS Code extension into dist/: diy2lvb-VERSION.vsix for every platform
+# (lvbtool from PATH or the setting) and diy2lvb-win32-x64-VERSION.vsix that
+# carries lvbtool.exe; npm installs what editors/vscode/package-lock.json
+# names and @vscode/vsce under build/vsix (never into the tree).
 .PHONY: vsix
-vsix:
+vsix: windows
 	bash editors/vscode/package_vsix.sh build/vsix dist
+	bash editors/vscode/package_vsix.sh build/vsix dist win32-x64 build/windows/lvbtool.exe
 
 # The WebAssembly build (emscripten): the page into dist/web/, diy2lvb and
 # lvbtool for Node (on the real file system) into dist/node/. Debian's

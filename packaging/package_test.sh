@@ -14,6 +14,9 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 version=$(sed -n 's/^project(diy2lvb VERSION \([0-9.]*\) .*/\1/p' "$source/CMakeLists.txt")
 [[ -n $version ]] || { echo "FAIL: no project version in CMakeLists.txt"; exit 1; }
+# VS Code wants three numbers.
+vsix_version=$version
+[[ $vsix_version == *.*.* ]] || vsix_version=$version.0
 deb=$dist/diy2lvb_${version}_amd64.deb
 zip=$dist/diy2lvb-${version}-win64.zip
 work=$(mktemp -d)
@@ -58,7 +61,8 @@ else
     printf '%s\n' usr/bin/diy2lvb usr/bin/lvbtool \
       usr/share/man/man1/diy2lvb.1.gz usr/share/man/man1/lvbtool.1.gz \
       usr/share/bash-completion/completions/lvbtool \
-      usr/share/doc/diy2lvb/README.md usr/share/doc/diy2lvb/docs/lvbtool.md usr/share/doc/diy2lvb/docs/guide.zh.md
+      usr/share/doc/diy2lvb/README.md usr/share/doc/diy2lvb/docs/lvbtool.md usr/share/doc/diy2lvb/docs/guide.zh.md \
+      usr/share/nvim/site/lua/lvbtool.lua "usr/share/diy2lvb/diy2lvb-$version.vsix"
     sed 's|^|usr/share/doc/diy2lvb/examples/|' <<< "$examples"
   } | LC_ALL=C sort)
   root=$work/deb
@@ -78,6 +82,12 @@ else
         fail "$page.1 does not name version $version"
     done
   fi
+  if [[ -f $root/usr/share/diy2lvb/diy2lvb-$version.vsix ]]; then
+    python3 "$source/editors/vscode/check_vsix.py" "$root/usr/share/diy2lvb/diy2lvb-$version.vsix" "$vsix_version" >/dev/null ||
+      fail "the Debian package's .vsix is not as expected (for every platform, lvbtool from PATH)"
+  fi
+  cmp -s "$source/editors/nvim/lvbtool.lua" "$root/usr/share/nvim/site/lua/lvbtool.lua" ||
+    fail "the Debian package's Neovim setup is not editors/nvim/lvbtool.lua"
 fi
 
 # --- the Windows zip
@@ -86,7 +96,8 @@ if [[ ! -f $zip ]]; then
 else
   top=diy2lvb-${version}-win64
   expected=$( {
-    printf '%s\n' "$top/diy2lvb.exe" "$top/lvbtool.exe" "$top/使用说明.txt"
+    printf '%s\n' "$top/diy2lvb.exe" "$top/lvbtool.exe" "$top/使用说明.txt" \
+      "$top/editors/diy2lvb-$version.vsix" "$top/editors/nvim/lvbtool.lua"
     sed "s|^|$top/examples/|" <<< "$examples"
   } | LC_ALL=C sort)
   got=$(unzip -Z1 "$zip" | grep -v '/$' | LC_ALL=C sort)
@@ -102,6 +113,11 @@ else
     pairs=$(grep -c $'\r$' "$guide")
     [[ $lone -gt 0 && $lone == "$pairs" ]] || fail "使用说明.txt has line ends other than CRLF"
     iconv -f UTF-8 -t UTF-16 "$guide" >/dev/null 2>&1 || fail "使用说明.txt is not UTF-8"
+  fi
+  vsix=$work/$top/editors/diy2lvb-$version.vsix
+  if [[ -f $vsix ]]; then
+    python3 "$source/editors/vscode/check_vsix.py" "$vsix" "$vsix_version" win32-x64 >/dev/null ||
+      fail "the zip's .vsix is not as expected (for win32-x64, carrying lvbtool.exe)"
   fi
   exe=$work/$top/lvbtool.exe
   if [[ ! -f $exe ]]; then
@@ -128,6 +144,12 @@ else
     done
   fi
 fi
+
+# --- the guide names the editor files where the packages put them
+for said in '/usr/share/diy2lvb/diy2lvb-版本.vsix' '/usr/share/nvim/site/lua/' \
+            'editors\diy2lvb-版本.vsix' 'editors\nvim\lvbtool.lua'; do
+  grep -qF -- "$said" "$source/docs/guide.zh.md" || fail "the guide does not name $said"
+done
 
 # --- install and remove (changes the machine: only where asked)
 if [[ $install == 1 && -f $deb ]]; then

@@ -1,30 +1,95 @@
--- Neovim (0.7 and later): `lvbtool lsp` for level descriptions, that is .ini
--- files whose first line is one of the four section headers. They are read as
--- the compiler reads them: UTF-8 when they are valid UTF-8, else GBK.
+-- Neovim (0.7 and later): `lvbtool lsp` for level descriptions. An .ini file
+-- is one when a line of it is one of the four section headers; `:set
+-- ft=diy2lvb` makes any buffer one. A file is read as GBK (cp936) only when
+-- its bytes hold such a header in GBK; every other file is read as Neovim
+-- reads it. Descriptions keep the colouring of .ini files (dosini).
 --
 --   require('lvbtool').setup()                        -- lvbtool on PATH
 --   require('lvbtool').setup({ cmd = { '/path/to/lvbtool', 'lsp' } })
 local M = {}
 
-local headers = { ['[文件信息]'] = true, ['[基础信息]'] = true, ['[波数信息]'] = true, ['[卡片信息]'] = true }
+local names = { '文件信息', '基础信息', '波数信息', '卡片信息' }
+-- The same names in GBK bytes (tied to the names by the Neovim client test).
+M.gbk_names = {
+  '\206\196\188\254\208\197\207\162', -- 文件信息
+  '\187\249\180\161\208\197\207\162', -- 基础信息
+  '\178\168\202\253\208\197\207\162', -- 波数信息
+  '\191\168\198\172\208\197\207\162', -- 卡片信息
+}
+-- Headers stand near the top; past this the rest of a file is not looked at.
+local bytes_looked_at = 1024 * 1024
+
+-- A header as the reader takes it: blanks, '[', the name with blanks around
+-- it, ']', anything after.
+local function has_header(text, list)
+  for line in (text .. '\n'):gmatch('([^\r\n]*)[\r\n]') do
+    local name = line:match('^[ \t]*%[[ \t]*(.-)[ \t]*%]')
+    if name then
+      for _, wanted in ipairs(list) do
+        if name == wanted then return true end
+      end
+    end
+  end
+  return false
+end
+M.has_header = has_header
+
+local function file_has_gbk_header(path)
+  local file = io.open(path, 'rb')
+  if not file then return false end
+  local head = file:read(bytes_looked_at) or ''
+  file:close()
+  return has_header(head, M.gbk_names)
+end
+
+local function buffer_has_header(buf)
+  local count, text, size = vim.api.nvim_buf_line_count(buf), {}, 0
+  for first = 0, count - 1, 1000 do
+    for _, line in ipairs(vim.api.nvim_buf_get_lines(buf, first, math.min(first + 1000, count), false)) do
+      text[#text + 1] = line
+      size = size + #line + 1
+    end
+    if size > bytes_looked_at then break end
+  end
+  return has_header(table.concat(text, '\n'), names)
+end
 
 function M.setup(opts)
   local cmd = (opts or {}).cmd or { 'lvbtool', 'lsp' }
-  local client, saved
+  local client
+  local saved
   local group = vim.api.nvim_create_augroup('lvbtool', { clear = true })
-  vim.api.nvim_create_autocmd('BufReadPre', { group = group, pattern = '*.ini', callback = function()
-    saved = vim.o.fileencodings
-    vim.o.fileencodings = 'ucs-bom,utf-8,cp936'
-  end })
-  vim.api.nvim_create_autocmd('BufReadPost', { group = group, pattern = '*.ini', callback = function(args)
-    if saved then vim.o.fileencodings, saved = saved, nil end
-    local first = (vim.api.nvim_buf_get_lines(args.buf, 0, 1, false)[1] or ''):gsub('%s+$', '')
-    if not headers[first] then return end
-    vim.bo[args.buf].filetype = 'diy2lvb'
+
+  local function attach(buf)
     if not client or vim.lsp.client_is_stopped(client) then
       client = vim.lsp.start_client({ name = 'lvbtool', cmd = cmd, root_dir = vim.fn.getcwd() })
     end
-    if client then vim.lsp.buf_attach_client(args.buf, client) end
+    if client then vim.lsp.buf_attach_client(buf, client) end
+  end
+
+  -- GBK for this read alone, and only for a GBK description; in the
+  -- compiler's order: a byte-order mark, valid UTF-8, else GBK.
+  vim.api.nvim_create_autocmd('BufReadPre', { group = group, pattern = '*.ini', callback = function(args)
+    if file_has_gbk_header(args.file) then
+      saved = vim.o.fileencodings
+      vim.o.fileencodings = 'ucs-bom,utf-8,cp936'
+    end
+  end })
+  vim.api.nvim_create_autocmd('BufReadPost', { group = group, pattern = '*.ini', callback = function(args)
+    if saved then vim.o.fileencodings, saved = saved, nil end
+    if buffer_has_header(args.buf) then vim.bo[args.buf].filetype = 'diy2lvb' end
+  end })
+  vim.api.nvim_create_autocmd('FileType', { group = group, pattern = 'diy2lvb', callback = function(args)
+    attach(args.buf)
+  end })
+  -- No syntax of its own: that of .ini files, once the syntax script of
+  -- this event (which clears the colouring first) has run.
+  vim.api.nvim_create_autocmd('Syntax', { group = group, pattern = 'diy2lvb', callback = function(args)
+    vim.schedule(function()
+      if vim.api.nvim_buf_is_valid(args.buf) and vim.bo[args.buf].syntax == 'diy2lvb' then
+        vim.bo[args.buf].syntax = 'dosini'
+      end
+    end)
   end })
 end
 

@@ -47,10 +47,12 @@ cp "$work/dist/extension.js" "$stage/dist/"
 echo "**/.*" > "$stage/.vscodeignore"
 if [[ -n $target ]]; then
   mkdir -p "$stage/bin"
-  program=lvbtool
-  [[ $target == win32-* ]] && program=lvbtool.exe
+  program=lvbtool strip=strip
+  [[ $target == win32-* ]] && program=lvbtool.exe strip=x86_64-w64-mingw32-strip
   cp "$lvbtool" "$stage/bin/$program"
   chmod 755 "$stage/bin/$program"
+  # As the packages' programs are: without their symbols.
+  if command -v "$strip" >/dev/null; then "$strip" "$stage/bin/$program"; fi
 fi
 vsce=$work/tools/node_modules/.bin/vsce
 [[ -x $vsce ]] || npm install --no-audit --no-fund --ignore-scripts --omit=optional --prefix "$work/tools" \

@@ -1,19 +1,62 @@
--- A real client: headless Neovim with editors/nvim/lvbtool.lua opens the demo
--- description (GBK), and sees lint's findings on the right characters, a
--- completion after 第1波僵尸1类型=, a hover and a quick fix, through its own
--- UTF-16 columns.
+-- A real client: headless Neovim with editors/nvim/lvbtool.lua. Other .ini
+-- files (Latin-1, UTF-8) open as they do without the setup; the demo
+-- description (GBK) opens as GBK with .ini colouring, and sees lint's findings
+-- on the right characters, a completion after 第1波僵尸1类型=, a hover, a quick
+-- fix and edits inside lines with CJK and emoji, through its own UTF-16
+-- columns; `:set ft=diy2lvb` attaches any buffer.
 local lvbtool, source = os.getenv('LVBTOOL'), os.getenv('SOURCE_DIR')
 
 local function check(ok, what)
   if not ok then error(what, 2) end
 end
 
+local folder = vim.fn.tempname()
+vim.fn.mkdir(folder, 'p')
+local function write(name, bytes)
+  local file = assert(io.open(folder .. '/' .. name, 'wb'))
+  file:write(bytes)
+  file:close()
+  return folder .. '/' .. name
+end
+
+-- What Neovim makes of a file: its encoding, whether it is read-only, its lines.
+local function opened(path)
+  vim.cmd('edit ' .. vim.fn.fnameescape(path))
+  local seen = { vim.bo.fileencoding, vim.bo.readonly, vim.bo.filetype, vim.api.nvim_buf_get_lines(0, 0, -1, false) }
+  vim.cmd('bwipeout!')
+  return seen
+end
+
 local function run()
-  dofile(source .. '/editors/nvim/lvbtool.lua').setup({ cmd = { lvbtool, 'lsp' } })
+  local others = {
+    write('latin1.ini', '[G\233n\233ral]\nnom=caf\233\n'),
+    write('utf8.ini', '[设置]\n名字=值\n'),
+    write('gbk-other.ini', '[\201\64]\nkey=\196\227\n'),  -- GBK, but no description's header
+  }
+  local before = {}
+  for i, path in ipairs(others) do before[i] = opened(path) end
+  local setup = dofile(source .. '/editors/nvim/lvbtool.lua')
+  setup.setup({ cmd = { lvbtool, 'lsp' } })
+  for i, path in ipairs(others) do
+    local after = opened(path)
+    check(vim.deep_equal(after, before[i]), path .. ': ' .. vim.inspect(after) .. ', without the setup ' .. vim.inspect(before[i]))
+  end
+  check(before[1][1] == 'latin1' and not before[1][2], 'the Latin-1 file opens as ' .. vim.inspect(before[1]))
+  for i, name in ipairs({ '文件信息', '基础信息', '波数信息', '卡片信息' }) do
+    check(vim.fn.iconv(setup.gbk_names[i], 'cp936', 'utf-8') == name, 'the GBK bytes of ' .. name)
+  end
+
+  vim.cmd('syntax enable')
   vim.cmd('edit ' .. vim.fn.fnameescape(source .. '/examples/demo.ini'))
   local buf = vim.api.nvim_get_current_buf()
   check(vim.bo.fileencoding == 'cp936', 'read as ' .. vim.bo.fileencoding .. ', not as GBK')
   check(vim.bo.filetype == 'diy2lvb', 'filetype ' .. vim.bo.filetype)
+  check(not vim.bo.readonly, 'the description opened read-only')
+  local group
+  check(vim.wait(2000, function()
+    group = vim.fn.synIDattr(vim.fn.synID(1, 2, 1), 'name')
+    return group:find('^dosini') ~= nil
+  end, 10), 'the header is coloured as "' .. tostring(group) .. '", syntax ' .. vim.bo.syntax)
   local lines = vim.api.nvim_buf_get_lines(buf, 0, -1, false)
   check(lines[23] == '第1波僵尸1类型=普通僵尸', 'line 23 reads ' .. tostring(lines[23]))
 
@@ -67,6 +110,38 @@ local function run()
   vim.lsp.util.apply_workspace_edit(fix.edit, 'utf-16')
   local fixed = vim.api.nvim_buf_get_lines(buf, 22, 23, false)[1]
   check(fixed == '第1波僵尸1类型=普通僵尸', 'after the fix: ' .. fixed)
+
+  -- Edits inside the line, as typing makes them: 僵 -> 疆, then an emoji (two
+  -- UTF-16 units) before the name; the finding spans both.
+  local sync = vim.lsp.get_client_by_id(vim.lsp.buf_get_clients(buf)[1] and next(vim.lsp.buf_get_clients(buf)))
+  sync = sync and sync.server_capabilities.textDocumentSync
+  io.stdout:write('neovim client: the server syncs ' .. vim.inspect(sync and sync.change) .. ' (1 whole, 2 by edits)\n')
+  local value = #'第1波僵尸1类型='
+  vim.api.nvim_buf_set_text(buf, 22, value + #'普通', 22, value + #'普通僵', { '疆' })
+  vim.api.nvim_buf_set_text(buf, 22, value, 22, value, { '🧟' })
+  local marked
+  check(vim.wait(10000, function()
+    for _, x in ipairs(vim.diagnostic.get(buf)) do
+      if x.lnum == 22 and x.end_lnum == 22 then
+        marked = vim.api.nvim_buf_get_lines(buf, 22, 23, false)[1]:sub(x.col + 1, x.end_col)
+      end
+    end
+    return marked == '🧟普通疆尸'
+  end, 20), 'after edits with an emoji the finding marks "' .. tostring(marked) .. '"')
+  vim.api.nvim_buf_set_text(buf, 22, value, 22, value + #'🧟', { '' })
+  vim.api.nvim_buf_set_text(buf, 22, value + #'普通', 22, value + #'普通疆', { '僵' })
+  check(vim.wait(10000, function() return #vim.diagnostic.get(buf) == 1 end, 20), 'the edits undone leave ' ..
+    #vim.diagnostic.get(buf) .. ' findings')
+
+  -- A file of any name becomes a description with :set ft=diy2lvb.
+  local notes = write('notes.txt', table.concat(vim.api.nvim_buf_get_lines(buf, 0, -1, false), '\n') .. '\n')
+  vim.cmd('edit ' .. vim.fn.fnameescape(notes))
+  local plain = vim.api.nvim_get_current_buf()
+  check(next(vim.lsp.buf_get_clients(plain)) == nil, 'a .txt file attached a client by itself')
+  vim.cmd('set ft=diy2lvb')
+  check(next(vim.lsp.buf_get_clients(plain)) ~= nil, ':set ft=diy2lvb attached no client')
+  check(vim.wait(10000, function() return #vim.diagnostic.get(plain) == 1 end, 20), 'no diagnostics after :set ft=diy2lvb')
+  vim.fn.delete(folder, 'rf')
 end
 
 local ok, failure = pcall(run)
