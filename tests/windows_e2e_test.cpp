@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "process.h"
+#include "project_version.h"
 #include "test_support.h"
 
 namespace {
@@ -77,6 +78,31 @@ TEST_F(WindowsBuildTest, BothExecutablesDeclareLongPathsInTheirManifest) {
     EXPECT_NE(std::string(bytes.begin(), bytes.end()).find("<ws2:longPathAware>true</ws2:longPathAware>"),
               std::string::npos)
         << exe;
+  }
+}
+
+// What Explorer shows of both programs: the icon, and the version information in Chinese.
+TEST_F(WindowsBuildTest, BothExecutablesCarryTheIconAndTheirVersionInformation) {
+  if (std::string(DIY2LVB_WRESTOOL).empty()) GTEST_SKIP() << "wrestool (icoutils) is missing";
+  for (const auto& [exe, description] :
+       {std::pair<std::string, std::u16string>{DIY2LVB_WINDOWS_EXE, u"diy2lvb：把关卡描述文件"},
+        {LVBTOOL_WINDOWS_EXE, u"lvbtool：不用问答编译"}}) {
+    const std::string listing = RunProcess({DIY2LVB_WRESTOOL, "-l", exe}, "", folder).output;
+    EXPECT_NE(listing.find("--type=14 --name=1 --language=2052 [type=group_icon"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("--type=16 --name=1 --language=2052 [type=version"), std::string::npos) << listing;
+    const std::string raw = RunProcess({DIY2LVB_WRESTOOL, "-x", "--raw", "-t16", exe}, "", folder).output;
+    std::u16string version(raw.size() / 2, u'\0');
+    for (size_t i = 0; i < version.size(); ++i)
+      version[i] = static_cast<char16_t>(static_cast<unsigned char>(raw[2 * i]) |
+                                         static_cast<unsigned char>(raw[2 * i + 1]) << 8);
+    for (const std::u16string& expected : {description, std::u16string(u"diy2lvb 关卡编译工具"),
+                                           std::u16string(u"版权所有 © diy2lvb 的作者们"), std::u16string(u"080404B0")})
+      EXPECT_NE(version.find(expected), std::u16string::npos) << exe << ": " << Utf8(expected);
+    // A value follows its key after the key's end and padding.
+    size_t at = version.find(u"ProductVersion");
+    ASSERT_NE(at, std::u16string::npos);
+    at = version.find_first_not_of(u'\0', at + 14);
+    EXPECT_EQ(Utf8(version.substr(at, version.find(u'\0', at) - at)), DIY2LVB_VERSION) << exe;
   }
 }
 
