@@ -1,5 +1,5 @@
 // The compiled-file reader, the dump and the decompiler on arbitrary bytes.
-// Whatever decompiles must compile; an undamaged file back to the same level.
+// Whatever decompiles must compile, recovered or not; an undamaged file back to the same level.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -17,9 +17,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!level) return 0;
   DumpText(*level, [](std::u16string_view) {});
   DumpJson(*level, [](std::string_view) {});
+  // Recovered, every level that reads at all gives a description that compiles.
+  const auto recovered = WriteDescription(*level, Recovery::kAsFarAsItReads);
+  const auto* salvage = std::get_if<WrittenDescription>(&recovered);
+  if (!salvage) __builtin_trap();
+  {
+    DescribedLevel run;
+    if (ReadDescription(DescriptionFile::FromBytes(salvage->bytes), run)) __builtin_trap();
+  }
   const auto written = WriteDescription(*level);
   const auto* description = std::get_if<WrittenDescription>(&written);
   if (!description) return 0;
+  if (level->Intact() && description->bytes != salvage->bytes) __builtin_trap();  // nothing lost, nothing to note
   const DescriptionFile again = DescriptionFile::FromBytes(description->bytes);
   DescribedLevel run;
   if (ReadDescription(again, run)) __builtin_trap();  // a written description must compile

@@ -293,13 +293,13 @@ TEST_F(LvbtoolTest, ADamagedLevelIsShownAsFarAsItGoesAndExitsOne) {
     ASSERT_TRUE(json->Get("damage")) << name;
     EXPECT_EQ(json->Get("damage")->IsObject(), name != "flipped checksum") << name;
     EXPECT_EQ(Run({"decompile", folder + "/bad.lvb", "-o", folder + "/bad.ini"}), kExitFault) << name;
-    const bool offered = io.err.find("--ignore-checksum") != std::string::npos;
+    EXPECT_NE(io.err.find("--ignore-checksum"), std::string::npos) << name;
     EXPECT_FALSE(std::filesystem::exists(folder + "/bad.ini")) << name;
-    // The option is offered exactly where it gives a description: a lost block leaves none to give.
-    EXPECT_EQ(Run({"decompile", "--ignore-checksum", folder + "/bad.lvb", "-o", folder + "/salvaged.ini"}) == kExitOk,
-              offered)
+    // Asked to, it always writes a description, one that compiles: a lost block as its defaults.
+    ASSERT_EQ(Run({"decompile", "--ignore-checksum", folder + "/bad.lvb", "-o", folder + "/salvaged.ini"}), kExitOk)
         << name << ": " << io.err;
-    EXPECT_EQ(offered, name == "flipped checksum") << name;
+    EXPECT_NE(io.err.find("条还原说明"), std::string::npos) << name;
+    EXPECT_EQ(Run({"compile", folder + "/salvaged.ini", "-o", folder + "/again.lvb"}), kExitOk) << name << io.err;
     std::filesystem::remove(folder + "/salvaged.ini");
   }
   // A cut that loses no block still shows the cut; a wrong checksum alone is named as such.
@@ -310,10 +310,15 @@ TEST_F(LvbtoolTest, ADamagedLevelIsShownAsFarAsItGoesAndExitsOne) {
   EXPECT_EQ(Run({"dump", "--json", folder + "/cut.lvb"}), kExitFault);
   EXPECT_NE(io.out.find("\"damage\": {\"offset\": "), std::string::npos) << io.out;
 
-  // Asked to, decompile takes what it can read: here all of it.
+  // Asked to, decompile takes what it can read: here all of it, with a note of the damage first.
   ASSERT_EQ(Run({"decompile", "--ignore-checksum", folder + "/bad.lvb", "-o", folder + "/bad.ini"}), kExitOk) << io.err;
   ASSERT_EQ(Run({"decompile", DIY2LVB_SOURCE_DIR "/examples/demo.lvb", "-o", folder + "/good.ini"}), kExitOk) << io.err;
-  EXPECT_EQ(ReadBytes(folder + "/bad.ini"), ReadBytes(folder + "/good.ini"));
+  const auto text = [](const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); };
+  std::string salvaged = text(ReadBytes(folder + "/bad.ini")), good = text(ReadBytes(folder + "/good.ini"));
+  const size_t note = salvaged.find("\r\n;");
+  ASSERT_NE(note, std::string::npos);
+  salvaged.erase(note, salvaged.find("\r\n", note + 2) - note);
+  EXPECT_EQ(salvaged, good);
 }
 
 // A file of many empty blocks dumps to many times its size: the dump goes

@@ -10,6 +10,7 @@
 #include "report/file_kind.h"
 #include "lvbtool/input_files.h"
 #include "report/lint.h"
+#include "report/recovery_note.h"
 #include "text/cp936.h"
 #include "text/unicode.h"
 #include "text/visible_text.h"
@@ -111,24 +112,28 @@ int RunDecompile(const Invocation& call, ToolIo& io) {
   const std::string& input = call.Operands()[0];
   const auto level = ReadLevel(io, input);
   if (!level) return kExitFault;
-  auto written = WriteDescription(*level);
-  if (!level->Intact() && !call.Has("ignore-checksum")) {
-    // The way out is offered only where it leads to a description.
-    const bool salvageable = std::holds_alternative<WrittenDescription>(written);
-    return FileFault(io, input, std::nullopt,
-                     DamageSummary(*level, io.language) + (salvageable ? Say(io, Text::kIgnoreChecksumHint) : u""));
-  }
+  const bool recover = call.Has("ignore-checksum");
+  if (!level->Intact() && !recover)
+    return FileFault(io, input, std::nullopt, DamageSummary(*level, io.language) + Say(io, Text::kIgnoreChecksumHint));
+  auto written = WriteDescription(*level, recover ? Recovery::kAsFarAsItReads : Recovery::kExact);
   if (auto* problem = std::get_if<std::u16string>(&written))
-    return FileFault(io, input, std::nullopt, Say(io, Text::kCannotDecompile, {*problem}));
+    return FileFault(io, input, std::nullopt,
+                     Say(io, Text::kCannotDecompile, {*problem}) + Say(io, Text::kRecoverHint));
   const WrittenDescription& description = std::get<WrittenDescription>(written);
   const std::string output = call.Value("output").value_or(WithExtension(input, ".ini"));
   if (RefusesToReplaceItsInput(io, input, output)) return kExitFault;
   // A description may be the author's own, comments and all: it is replaced only when asked to.
   if (!WriteOutput(io, output, description.bytes, call.Has("force") ? u"" : Say(io, Text::kDescriptionExists)))
     return kExitFault;
+  const std::u16string shownOutput = output == kStandardStream ? Say(io, Text::kStandardOutput) : ShownPath(output);
+  if (description.notes)
+    io.err += ForPeople(io, shownOutput + u": " +
+                                Say(io, Text::kRecoveryNotes,
+                                    {DecimalText(static_cast<int64_t>(description.notes)),
+                                     std::u16string(kRecoveryNoteMark)}) +
+                                u"\n");
   if (description.utf8)
-    io.err += ForPeople(io, (output == kStandardStream ? Say(io, Text::kStandardOutput) : ShownPath(output)) + u": " +
-                                Say(io, Text::kWrittenAsUtf8) + u"\n");
+    io.err += ForPeople(io, shownOutput + u": " + Say(io, Text::kWrittenAsUtf8) + u"\n");
   return kExitOk;
 }
 

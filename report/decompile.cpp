@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "description/format_rules.h"
+#include "report/dump.h"
 #include "report/level_records.h"
+#include "report/recovery_note.h"
 #include "text/cp936.h"
 #include "text/unicode.h"
 
@@ -33,6 +35,15 @@ class Writer {
     Body(section) += std::u16string(key) + u"=" + std::u16string(value) + u"\r\n";
   }
   void Entry(const KeyRule& rule, std::u16string_view value) { Entry(rule.section, Wide(rule.key), value); }
+  // A recovery note among the entries of `section`, or among the wave entries.
+  void Note(std::string_view section, std::u16string_view text) {
+    Body(section) += std::u16string(kRecoveryNoteMark) + std::u16string(text) + u"\r\n";
+    ++notes;
+  }
+  void WaveNote(std::u16string_view text) {
+    waves += WideToAnsi(std::u16string(kRecoveryNoteMark) + std::u16string(text)) + "\r\n";
+    ++notes;
+  }
   // The wave entries, which end their section: in GBK as the tables hold them,
   // since on a large level they are nearly the whole file.
   void WaveEntry(std::string_view key, std::string_view value) {
@@ -44,6 +55,7 @@ class Writer {
       parts.push_back((s ? u"\r\n[" : u"[") + Wide(SectionRules()[s].name) + u"]\r\n" + bodies[s]);
     std::vector<std::string> gbk;
     WrittenDescription out;
+    out.notes = notes;
     for (const std::u16string& part : parts) {
       gbk.push_back(WideToAnsi(part));
       out.utf8 = out.utf8 || !FitsGbk(part, gbk.back());
@@ -74,64 +86,110 @@ class Writer {
   }
   std::vector<std::u16string> bodies = std::vector<std::u16string>(SectionRules().size());
   std::string waves;
+  size_t notes = 0;
   std::string_view waveSection = RuleOfKind(KeyKind::kWaveZombieType).section;
 };
 
-// A name, switch or integer of a record as its rule reads it back; false
-// when no value written there gives it.
-bool WriteSetting(Writer& w, const KeyRule& rule, int32_t value, std::u16string& problem) {
+// Where the file holds what no description gives. Writing exactly, the first
+// such thing is the refusal; recovering, each is a note that says what stands
+// in its place. The wave list is walked before the settings (its waves give
+// the wave count), so its first loss waits until theirs are in.
+class Losses {
+ public:
+  explicit Losses(Writer& w) : writer(w) {}
+  void Lost(std::string_view section, std::u16string problem, std::u16string_view instead) {
+    writer.Note(section, problem + u"；" + std::u16string(instead));
+    if (!first) first = std::move(problem);
+  }
+  void LostInWaves(std::u16string problem, std::u16string_view instead) {
+    writer.WaveNote(problem + u"；" + std::u16string(instead));
+    if (!firstInWaves) firstInWaves = std::move(problem);
+  }
+  void WavesAfterSettings() {
+    if (!first) first = std::move(firstInWaves);
+  }
+  const std::optional<std::u16string>& First() const { return first; }
+
+ private:
+  Writer& writer;
+  std::optional<std::u16string> first, firstInWaves;
+};
+
+// A name, switch or integer of a record as its rule reads it back.
+void WriteSetting(Writer& w, Losses& losses, const KeyRule& rule, int32_t value) {
   switch (rule.kind) {
     case KeyKind::kSceneName:
     case KeyKind::kDifficultyName: {
-      const std::string_view name = CanonicalName(*rule.names, value);
-      if (name.empty()) return problem = KeyName(rule) + u"的编号 " + DecimalText(value) + u" 没有对应的名字", false;
+      std::string_view name = CanonicalName(*rule.names, value);
+      if (name.empty()) {
+        name = CanonicalName(*rule.names, 0);
+        losses.Lost(rule.section, KeyName(rule) + u"的编号 " + DecimalText(value) + u" 没有对应的名字",
+                    u"这里写的是“" + Wide(name) + u"”");
+      }
       w.Entry(rule, Wide(name));
-      return true;
+      return;
     }
     case KeyKind::kYesSwitch:
     case KeyKind::kNoSwitch:
     case KeyKind::kRouteWord:
       if (value != 0 && value != 1)
-        return problem = KeyName(rule) + u"的值 " + DecimalText(value) + u" 不是 0 或 1", false;
-      if (value == rule.whenWord) w.Entry(rule, Wide(rule.word));
-      return true;
+        losses.Lost(rule.section, KeyName(rule) + u"的值 " + DecimalText(value) + u" 不是 0 或 1",
+                    u"这里没有写它（默认值）");
+      else if (value == rule.whenWord)
+        w.Entry(rule, Wide(rule.word));
+      return;
     default:
-      if (value > rule.most)
-        return problem = KeyName(rule) + u"的值 " + DecimalText(value) + u" 大于 " + DecimalText(rule.most), false;
+      if (value > rule.most) {
+        losses.Lost(rule.section, KeyName(rule) + u"的值 " + DecimalText(value) + u" 大于 " + DecimalText(rule.most),
+                    u"这里写的是 " + DecimalText(rule.most));
+        value = rule.most;
+      }
       if (value != rule.absent) w.Entry(rule, DecimalText(value));
-      return true;
+      return;
   }
 }
 
-bool WriteSlots(Writer& w, const KeyRule& rule, const Int32LE (&slots)[kSlotCardCount], std::u16string& problem) {
+void WriteSlots(Writer& w, Losses& losses, const KeyRule& rule, const Int32LE (&slots)[kSlotCardCount]) {
+  int32_t ids[kSlotCardCount];
   int last = -1;
   for (int i = 0; i < kSlotCardCount; ++i) {
-    if (slots[i] == rule.absent) continue;
-    if (CanonicalName(*rule.names, slots[i]).empty())
-      return problem = KeyName(rule) + u"中有未知的植物编号 " + DecimalText(slots[i]), false;
+    ids[i] = slots[i];
+    if (ids[i] == rule.absent) continue;
+    if (CanonicalName(*rule.names, ids[i]).empty()) {
+      losses.Lost(rule.section, KeyName(rule) + u"中有未知的植物编号 " + DecimalText(ids[i]),
+                  u"卡槽 " + DecimalText(i + 1) + u" 写成空的");
+      ids[i] = rule.absent;
+      continue;
+    }
     last = i;
   }
-  if (last < 0) return true;
+  if (last < 0) return;
   std::u16string list;
   for (int i = 0; i <= last; ++i) {
     if (i) list += u",";
-    if (slots[i] != rule.absent) list += Wide(CanonicalName(*rule.names, slots[i]));
+    if (ids[i] != rule.absent) list += Wide(CanonicalName(*rule.names, ids[i]));
   }
   w.Entry(rule, list);
-  return true;
 }
 
-bool WriteMarks(Writer& w, const KeyRule& rule, const uint8_t (&cards)[kCardFlagCount], std::u16string& problem) {
+void WriteMarks(Writer& w, Losses& losses, const KeyRule& rule, const uint8_t (&cards)[kCardFlagCount]) {
   std::u16string list;
   for (int id = 0; id < kCardFlagCount; ++id) {
     if (cards[id] == rule.absent) continue;
-    if (cards[id] != rule.mark || CanonicalName(*rule.names, id).empty())
-      return problem = KeyName(rule) + u"中有无法写出的标记", false;
+    if (cards[id] != rule.mark) {
+      losses.Lost(rule.section,
+                  KeyName(rule) + u"中编号 " + DecimalText(id) + u" 的标记是 " + DecimalText(cards[id]) + u"，写不出",
+                  u"按没有标记写");
+      continue;
+    }
+    if (CanonicalName(*rule.names, id).empty()) {
+      losses.Lost(rule.section, KeyName(rule) + u"中标记了没有名字的植物编号 " + DecimalText(id), u"没有写出它");
+      continue;
+    }
     if (!list.empty()) list += u",";
     list += Wide(CanonicalName(*rule.names, id));
   }
   if (!list.empty()) w.Entry(rule, list);
-  return true;
 }
 
 // The texts as a description writes them: each line feed of the description
@@ -143,71 +201,207 @@ std::u16string WrittenText(const KeyRule& rule, const std::u16string& text) {
   return out;
 }
 
-}  // namespace
-
-std::variant<WrittenDescription, std::u16string> WriteDescription(const CompiledLevel& level) {
-  const LevelRecords records = DecodeRecords(level);
-  if (level.version != kVersion) return u"版本号不是 0.16j";
-  if (level.BlockCount() != 3 || !records.basicInfo || !records.waveList || !records.cardInfo)
-    return u"文件没有恰好一个基础信息、波数信息和卡片信息数据块";
-  const FileInformation texts{level.levelName, level.author, level.description};
-  Writer w;
-  std::u16string problem;
-  for (const KeyRule& rule : RulesFilling(kDocumentTexts)) {
-    const std::u16string& t = texts.*rule.field.text;
-    if (t.empty()) return KeyName(rule) + u"为空，编译时会被拒绝";
-    for (size_t i = 0; i < t.size(); ++i) {
-      const char16_t u = t[i];
-      if (u == 0 || u == u'\r' || (u == u'\n' && !rule.lineBreaks)) return u"文本中含有无法写入描述文件的字符";
-      // A surrogate half stands only in a pair; no text file holds one alone.
-      const bool high = u >= 0xD800 && u <= 0xDBFF, low = u >= 0xDC00 && u <= 0xDFFF;
-      const bool pairedLow = i + 1 < t.size() && t[i + 1] >= 0xDC00 && t[i + 1] <= 0xDFFF;
-      if ((high && !pairedLow) || (low && (i == 0 || t[i - 1] < 0xD800 || t[i - 1] > 0xDBFF)))
-        return u"文本中有不成对的 UTF-16 代理项";
-    }
-    if (rule.lineBreaks && t.find(keys::kLineBreakMarker) != std::u16string::npos)
-      return KeyName(rule) + u"中含有 " + std::u16string(keys::kLineBreakMarker) + u"，编译时会变成换行";
-    const std::u16string written = WrittenText(rule, t);
-    // The reader cuts values at this many GBK bytes, markers and all.
-    if (WideToAnsi(written).size() > kMaxValueBytes)
-      return u"文本超过 " + DecimalText(static_cast<int64_t>(kMaxValueBytes)) + u" 字节，编译时会被截断";
-    w.Entry(rule, Quoted(written));
+// A text of the level as a value that reads back as it: what no line can
+// hold is left out, a lone surrogate half becomes U+FFFD.
+void WriteText(Writer& w, Losses& losses, const KeyRule& rule, std::u16string t, bool read) {
+  if (!read) {
+    losses.Lost(rule.section, KeyName(rule) + u"读不出（文件在它之前或它这里已损坏）", u"这里写的是“（读不出）”");
+    t = u"（读不出）";
+  } else if (t.empty()) {
+    losses.Lost(rule.section, KeyName(rule) + u"为空，编译时会被拒绝", u"这里写的是“（空）”");
+    t = u"（空）";
   }
+  std::u16string kept;
+  bool dropped = false, unpaired = false;
+  for (size_t i = 0; i < t.size(); ++i) {
+    const char16_t u = t[i];
+    if (u == 0 || u == u'\r' || (u == u'\n' && !rule.lineBreaks)) {
+      dropped = true;
+      continue;
+    }
+    // A surrogate half stands only in a pair; no text file holds one alone.
+    const bool high = u >= 0xD800 && u <= 0xDBFF, low = u >= 0xDC00 && u <= 0xDFFF;
+    const bool pairedLow = i + 1 < t.size() && t[i + 1] >= 0xDC00 && t[i + 1] <= 0xDFFF;
+    if ((high && !pairedLow) || (low && (i == 0 || t[i - 1] < 0xD800 || t[i - 1] > 0xDBFF))) {
+      unpaired = true;
+      kept += u'\xFFFD';
+      continue;
+    }
+    kept += u;
+  }
+  if (dropped) losses.Lost(rule.section, u"文本中含有无法写入描述文件的字符", KeyName(rule) + u"里去掉了它们");
+  if (unpaired) losses.Lost(rule.section, u"文本中有不成对的 UTF-16 代理项", KeyName(rule) + u"里换成了 U+FFFD");
+  if (rule.lineBreaks && kept.find(keys::kLineBreakMarker) != std::u16string::npos)
+    losses.Lost(rule.section, KeyName(rule) + u"中含有 " + std::u16string(keys::kLineBreakMarker) + u"，编译时会变成换行",
+                u"照原样写出");
+  const std::u16string written = WrittenText(rule, kept);
+  // The reader cuts values at this many GBK bytes, markers and all.
+  if (WideToAnsi(written).size() > kMaxValueBytes)
+    losses.Lost(rule.section,
+                u"文本超过 " + DecimalText(static_cast<int64_t>(kMaxValueBytes)) + u" 字节，编译时会被截断",
+                KeyName(rule) + u"照原样写出");
+  w.Entry(rule, Quoted(written));
+}
 
-  const BasicInfoRecord& b = *records.basicInfo;
-  for (const KeyRule& rule : RulesFilling(kBasicInfoBlock))
-    if (!WriteSetting(w, rule, b.*rule.field.basic, problem)) return problem;
-
-  const auto waves = SplitWaves(*records.waveList);
-  if (!waves || static_cast<int64_t>(waves->size()) != std::max<int64_t>(0, b.waveCount))
-    return u"波数信息数据块与关卡总波数不符";
+// The wave list as wave entries, however it is damaged: a marker in the
+// wrong place or carrying numbers is read as what it most likely was, an
+// unknown zombie as the first name. Returns the waves it wrote.
+int64_t WriteWaves(Writer& w, Losses& losses, const WaveList& list) {
   const KeyRule& typeRule = RuleOfKind(KeyKind::kWaveZombieType);
   const KeyRule& rowRule = RuleOfKind(KeyKind::kWaveZombieRow);
+  const std::u16string_view mismatch = u"波数信息数据块与关卡总波数不符";
   WaveKeyBuilder keys;
   std::string row;
-  for (size_t wave = 0; wave < waves->size(); ++wave) {
-    keys.Wave(static_cast<int32_t>(wave + 1));
-    for (size_t n = 0; n < (*waves)[wave].size(); ++n) {
-      const WaveEntry& e = (*waves)[wave][n];
-      const std::string_view name = CanonicalName(*typeRule.names, e.zombieId);
-      if (name.empty() || e.reserved != 0) return u"波数信息中有未知的僵尸编号";
-      w.WaveEntry(keys.TypeKey(static_cast<int32_t>(n + 1)), name);
-      if (e.row != rowRule.absent) {
-        row.clear();
-        AppendDecimal(row, e.row);
-        w.WaveEntry(keys.RowKey(), row);
+  int64_t wave = 1;
+  int32_t zombie = 0;  // zombies of the wave so far
+  bool ended = false;
+  keys.Wave(1);
+  for (size_t i = 0; i < list.size() && !ended; ++i) {
+    const WaveEntry& e = list[i];
+    const std::u16string where = u"波数信息的第 " + DecimalText(static_cast<int64_t>(i + 1)) + u" 项";
+    if (e.zombieId == kEndOfWave || e.zombieId == kEndOfList) {
+      if (e.row != 0 || e.reserved != 0)
+        losses.LostInWaves(std::u16string(mismatch), where + u"是标记，却带有别的数：没有写出它们");
+      if (e.zombieId == kEndOfList) {
+        ended = i + 1 == list.size();
+        if (!ended)
+          losses.LostInWaves(std::u16string(mismatch), where + u"是列表的结束，后面却还有内容：按一波的结束读");
+        else if (zombie == 0)
+          break;
+        else
+          losses.LostInWaves(std::u16string(mismatch), u"最后一波没有结束标记：照样算作一波");
       }
+      ++wave;
+      zombie = 0;
+      if (!ended) keys.Wave(static_cast<int32_t>(wave));
+      continue;
+    }
+    ++zombie;
+    const std::u16string which = u"第 " + DecimalText(wave) + u" 波第 " + DecimalText(zombie) + u" 个僵尸";
+    std::string_view name = CanonicalName(*typeRule.names, e.zombieId);
+    if (name.empty()) {
+      name = CanonicalName(*typeRule.names, 0);
+      losses.LostInWaves(which + u"的编号 " + DecimalText(e.zombieId) + u" 没有对应的名字",
+                         u"这里写的是“" + Wide(name) + u"”");
+    }
+    if (e.reserved != 0)
+      losses.LostInWaves(which + u"的保留字段是 " + DecimalText(e.reserved) + u"，描述文件写不出它", u"这里按 0 写");
+    w.WaveEntry(keys.TypeKey(zombie), name);
+    if (e.row != rowRule.absent) {
+      row.clear();
+      AppendDecimal(row, e.row);
+      w.WaveEntry(keys.RowKey(), row);
     }
   }
+  if (!ended) {
+    losses.LostInWaves(std::u16string(mismatch), u"列表没有结束标记：读到的都写出了");
+    if (zombie > 0) ++wave;
+  }
+  return wave - 1;
+}
 
-  const CardInfoRecord& c = *records.cardInfo;
-  for (const KeyRule& rule : RulesFilling(kCardInfoBlock)) {
-    const RecordField& field = rule.field;
-    const bool written = field.card    ? WriteSetting(w, rule, c.*field.card, problem)
-                         : field.slots ? WriteSlots(w, rule, c.*field.slots, problem)
-                                       : WriteMarks(w, rule, c.*field.marks, problem);
-    if (!written) return problem;
+std::u16string BlockName(BlockId id) {
+  return id == kBasicInfoBlock ? u"基础信息" : id == kWaveListBlock ? u"波数信息" : u"卡片信息";
+}
+
+// Each record as its block holds it, or, when no block of it reads, as a
+// description without its keys gives it (names: the first one).
+template <typename Record>
+Record DefaultRecord(BlockId block) {
+  Record r{};
+  for (const KeyRule& rule : RulesFilling(block)) {
+    const RecordField& f = rule.field;
+    const bool sw = rule.kind == KeyKind::kYesSwitch || rule.kind == KeyKind::kNoSwitch || rule.kind == KeyKind::kRouteWord;
+    const int32_t value = rule.names && !f.slots && !f.marks ? 0 : sw ? 1 - rule.whenWord : rule.absent;
+    if constexpr (std::is_same_v<Record, BasicInfoRecord>) {
+      if (f.basic) r.*f.basic = value;
+    } else {
+      if (f.card) r.*f.card = value;
+      if (f.slots)
+        for (Int32LE& slot : r.*f.slots) slot = rule.absent;
+      if (f.marks)
+        for (uint8_t& mark : r.*f.marks) mark = static_cast<uint8_t>(rule.absent);
+    }
+  }
+  return r;
+}
+
+}  // namespace
+
+std::variant<WrittenDescription, std::u16string> WriteDescription(const CompiledLevel& level, Recovery recovery) {
+  const LevelRecords records = DecodeRecords(level);
+  const bool exact = recovery == Recovery::kExact;
+  if (exact && level.version != kVersion) return u"版本号不是 0.16j";
+  if (exact && (level.BlockCount() != 3 || !records.basicInfo || !records.waveList || !records.cardInfo))
+    return u"文件没有恰好一个基础信息、波数信息和卡片信息数据块";
+  Writer w;
+  Losses losses(w);
+  const std::string_view head = SectionRules()[0].name;  // what is said of the whole file comes first
+
+  if (!exact && !level.Intact())
+    w.Note(head, DamageSummary(level) + u"；这个描述文件是按读得出的部分还原的");
+  if (level.version != kVersion) losses.Lost(head, u"版本号不是 0.16j", u"编译出的关卡是 0.16j");
+  // Blocks the three records do not come from: another id, a second one of an id, a size no record has.
+  size_t unwritten = 0;
+  for (const CompiledBlock b : level.Blocks()) {
+    const auto decoded = level.Block(b.id);
+    const bool used = decoded && decoded->bytes.data() == b.bytes.data() &&
+                      ((b.id == kBasicInfoBlock && records.basicInfo) || (b.id == kWaveListBlock && records.waveList) ||
+                       (b.id == kCardInfoBlock && records.cardInfo));
+    if (!used) ++unwritten;
+  }
+  if (unwritten)
+    losses.Lost(head, DecimalText(static_cast<int64_t>(unwritten)) + u" 个数据块读不出或不属于这三节",
+                u"没有写出它们");
+  for (const BlockId block : {kBasicInfoBlock, kWaveListBlock, kCardInfoBlock}) {
+    const bool read = block == kBasicInfoBlock ? records.basicInfo.has_value()
+                      : block == kWaveListBlock ? records.waveList.has_value()
+                                                : records.cardInfo.has_value();
+    if (!read)
+      losses.Lost(RulesFilling(block)[0].section, u"没有读得出的" + BlockName(block) + u"数据块",
+                  block == kWaveListBlock ? u"这里没有写出僵尸" : u"这一节写的是默认值（名字写的是第一个名字）");
   }
 
+  const FileInformation texts{level.levelName, level.author, level.description};
+  for (const KeyRule& rule : RulesFilling(kDocumentTexts)) {
+    // Read in file order: name, version, description, author.
+    const int order = rule.field.text == &FileInformation::levelName ? 0
+                      : rule.field.text == &FileInformation::description ? 2
+                                                                          : 3;
+    WriteText(w, losses, rule, texts.*rule.field.text, level.textsRead > order);
+  }
+
+  const BasicInfoRecord b = records.basicInfo ? *records.basicInfo : DefaultRecord<BasicInfoRecord>(kBasicInfoBlock);
+  const int64_t waves = records.waveList ? WriteWaves(w, losses, *records.waveList) : 0;
+  // A wave count the list disagrees with: the count wins when a compile takes it.
+  int32_t count = b.waveCount;
+  const KeyRule& countRule = *FindKeyRule(keys::kWaveInformation, keys::kWaveCount);
+  if (records.waveList && waves != std::max<int64_t>(0, count)) {
+    const bool usable = count >= 0 && count <= countRule.most;
+    const int32_t written = usable ? count : static_cast<int32_t>(std::min<int64_t>(waves, countRule.most));
+    std::u16string instead = u"这里写的是 " + DecimalText(written);
+    if (written < waves) instead += u"，之后的波编译时不会被读取";
+    if (written > waves) instead += u"，之后的波是空的";
+    losses.Lost(countRule.section,
+                u"关卡总波数是 " + DecimalText(count) + u"，波数信息数据块里却有 " + DecimalText(waves) + u" 波",
+                instead);
+    count = written;
+  }
+  for (const KeyRule& rule : RulesFilling(kBasicInfoBlock))
+    WriteSetting(w, losses, rule, rule.field.basic == &BasicInfoRecord::waveCount ? count : static_cast<int32_t>(b.*rule.field.basic));
+  losses.WavesAfterSettings();
+
+  const CardInfoRecord c = records.cardInfo ? *records.cardInfo : DefaultRecord<CardInfoRecord>(kCardInfoBlock);
+  for (const KeyRule& rule : RulesFilling(kCardInfoBlock)) {
+    const RecordField& field = rule.field;
+    if (field.card)
+      WriteSetting(w, losses, rule, c.*field.card);
+    else if (field.slots)
+      WriteSlots(w, losses, rule, c.*field.slots);
+    else
+      WriteMarks(w, losses, rule, c.*field.marks);
+  }
+
+  if (exact && losses.First()) return *losses.First();
   return w.Finish();
 }

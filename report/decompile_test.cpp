@@ -6,6 +6,7 @@
 #include <random>
 
 #include "description/read_description.h"
+#include "report/lint.h"
 #include "test_support.h"
 
 namespace {
@@ -152,6 +153,158 @@ TEST(DescriptionWriterTest, ALevelNoDescriptionCanYieldIsRefused) {
   const auto level = std::get<CompiledLevel>(ReadCompiledLevel(bytes));
   ASSERT_EQ(level.Block(1)->bytes[0], 99);
   EXPECT_TRUE(std::holds_alternative<std::u16string>(WriteDescription(level)));
+}
+
+// A level with something in every block: texts, settings, two waves, cards.
+const std::u16string kFullLevel =
+    u"[文件信息]\n关卡名=名\n作者名=作者\n关卡简介=简介\n[基础信息]\n关卡背景=枫威湖\n关卡难度=Hard\n开始阳光=150\n"
+    u"[波数信息]\n关卡总波数=2\n第1波僵尸1类型=路障僵尸\n第1波僵尸1行数=2\n第1波僵尸2类型=铁桶僵尸\n"
+    u"第2波僵尸1类型=弓箭僵尸\n第2波僵尸1行数=4\n"
+    u"[卡片信息]\n卡槽数量=6\n卡槽卡片=向日葵,,坚果墙\n禁用卡片=荷叶\n强制携带卡片=坚果墙\n";
+
+std::optional<WrittenDescription> Recovered(const std::vector<uint8_t>& bytes) {
+  const auto level = ReadCompiledLevel(bytes);
+  if (!std::holds_alternative<CompiledLevel>(level)) return std::nullopt;
+  auto written = WriteDescription(std::get<CompiledLevel>(level), Recovery::kAsFarAsItReads);
+  if (!std::holds_alternative<WrittenDescription>(written)) return std::nullopt;
+  return std::get<WrittenDescription>(std::move(written));
+}
+
+// Every byte of a level damaged in turn, three ways: whatever still reads as
+// a level is written as a description that compiles, and says where it differs.
+TEST(DescriptionRecoveryTest, ALevelWithAnyByteDamagedGivesADescriptionThatCompiles) {
+  const auto level = *CompileBytes(Gbk(kFullLevel));
+  int levels = 0;
+  for (size_t at = 0; at < level.size(); ++at)
+    for (const uint8_t flip : {0x01, 0x80, 0xFF}) {
+      auto bytes = level;
+      bytes[at] ^= flip;
+      if (!std::holds_alternative<CompiledLevel>(ReadCompiledLevel(bytes))) continue;  // no level: its magic is gone
+      ++levels;
+      const auto written = Recovered(bytes);
+      ASSERT_TRUE(written) << "byte " << at << " ^ " << int(flip);
+      EXPECT_GT(written->notes, 0u) << "byte " << at << " ^ " << int(flip);
+      EXPECT_TRUE(CompileBytes(written->bytes)) << "byte " << at << " ^ " << int(flip) << "\n" << written->bytes;
+      // lint names each note on its line.
+      const auto findings = LintDescription(DescriptionFile::FromBytes(written->bytes));
+      EXPECT_EQ(static_cast<size_t>(std::count_if(findings.begin(), findings.end(),
+                                                  [](const LintFinding& f) { return f.kind == LintKind::kRecovered; })),
+                written->notes)
+          << "byte " << at << " ^ " << int(flip);
+    }
+  EXPECT_GT(levels, static_cast<int>(level.size()) * 2);
+}
+
+// Where a value no description holds stands in a readable block: all else is
+// kept, the value becomes its stand-in, and the note says which it was.
+struct Damage {
+  const char* what;
+  BlockId block;
+  size_t offset;       // in the block
+  int32_t damaged;     // written there
+  int32_t standIn;     // what compiling the recovered description writes there
+  std::u16string_view note;
+};
+
+void PrintTo(const Damage& d, std::ostream* os) { *os << d.what; }
+
+class DamageTest : public testing::TestWithParam<Damage> {};
+
+// Where a block's bytes start in a compiled file: the blocks stand last, in
+// the order 0, 1, 2, before the checksum.
+size_t BlockOffset(const std::vector<uint8_t>& file, BlockId block) {
+  const CompiledLevel level = std::get<CompiledLevel>(ReadCompiledLevel(file));
+  size_t at = file.size() - 4;
+  for (BlockId b = kCardInfoBlock; b >= block; --b) at -= level.Block(b)->bytes.size() + (b == block ? 0 : 8);
+  return at;
+}
+
+void Put32(std::vector<uint8_t>& bytes, size_t at, int32_t value) {
+  for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<uint8_t>(static_cast<uint32_t>(value) >> (8 * i));
+}
+
+TEST_P(DamageTest, TheRestIsKeptAndTheValueBecomesItsStandIn) {
+  const Damage& d = GetParam();
+  const auto level = *CompileBytes(Gbk(kFullLevel));
+  const size_t at = BlockOffset(level, d.block) + d.offset;
+  auto damaged = level, expected = level;
+  if (d.offset >= 152 - 108 && d.block == kCardInfoBlock) {  // a byte of the mark arrays
+    damaged[at] = static_cast<uint8_t>(d.damaged);
+    expected[at] = static_cast<uint8_t>(d.standIn);
+  } else {
+    Put32(damaged, at, d.damaged);
+    Put32(expected, at, d.standIn);
+  }
+  const auto written = Recovered(damaged);
+  ASSERT_TRUE(written);
+  const std::string description = written->bytes;
+  EXPECT_NE(description.find(Gbk(d.note)), std::string::npos) << description;
+  const auto again = CompileBytes(description);
+  ASSERT_TRUE(again) << description;
+  EXPECT_TRUE(SameButStampAndChecksum(*again, expected)) << description;
+}
+
+// Offsets: basic information is 14 integers; a wave entry is id, row, reserved;
+// card information is 3 integers, 8 slots, then 36 bytes each of owned, allowed, forced.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DamageTest,
+    testing::Values(
+        Damage{"scene", kBasicInfoBlock, 0, 40, 0, u"“关卡背景”的编号 40 没有对应的名字；这里写的是“潜意识场景”"},
+        Damage{"difficulty", kBasicInfoBlock, 4, -3, 0, u"“关卡难度”的编号 -3 没有对应的名字"},
+        Damage{"switch", kBasicInfoBlock, 12, 7, 0, u"“卡槽虚无”的值 7 不是 0 或 1；这里没有写它（默认值）"},
+        Damage{"large integer", kBasicInfoBlock, 52, 1 << 30, 1 << 30, u";"},  // a number the description holds
+        Damage{"zombie", kWaveListBlock, 12, 99, 0,
+               u"第 1 波第 2 个僵尸的编号 99 没有对应的名字；这里写的是“普通僵尸”"},
+        Damage{"row", kWaveListBlock, 16, 12345, 12345, u";"},
+        Damage{"reserved", kWaveListBlock, 20, 5, 0, u"第 1 波第 2 个僵尸的保留字段是 5，描述文件写不出它"},
+        Damage{"wave marker's row", kWaveListBlock, 28, 3, 0, u"波数信息的第 3 项是标记，却带有别的数"},
+        Damage{"slot", kCardInfoBlock, 12 + 4 * 2, 77, -1, u"“卡槽卡片”中有未知的植物编号 77；卡槽 3 写成空的"},
+        Damage{"slot count", kCardInfoBlock, 0, -9, -9, u";"},
+        Damage{"forced mark", kCardInfoBlock, 44 + 72 + 5, 9, 0, u"“强制携带卡片”中编号 5 的标记是 9，写不出"},
+        Damage{"nameless plant", kCardInfoBlock, 44 + 36 + 30, 0, 1, u"“禁用卡片”中标记了没有名字的植物编号 30"}),
+    [](const testing::TestParamInfo<Damage>& d) {
+      std::string name = d.param.what;
+      for (char& c : name)
+        if (c == ' ' || c == '\'') c = '_';
+      return name;
+    });
+
+// A block that does not read is written as its defaults, with a note.
+TEST(DescriptionRecoveryTest, ABlockThatDoesNotReadIsWrittenAsItsDefaults) {
+  const auto level = *CompileBytes(Gbk(kFullLevel));
+  const CompiledLevel read = std::get<CompiledLevel>(ReadCompiledLevel(level));
+  for (const BlockId block : {kBasicInfoBlock, kWaveListBlock, kCardInfoBlock}) {
+    auto bytes = level;
+    // Its id becomes one no record has: the block is whole but is none of the three.
+    const size_t header = BlockOffset(level, block) - 8;
+    bytes[header] = 9;
+    const auto written = Recovered(bytes);
+    ASSERT_TRUE(written) << block;
+    EXPECT_NE(written->bytes.find(Gbk(u"1 个数据块读不出或不属于这三节；没有写出它们")), std::string::npos);
+    EXPECT_NE(written->bytes.find(Gbk(u"没有读得出的")), std::string::npos) << written->bytes;
+    const auto again = CompileBytes(written->bytes);
+    ASSERT_TRUE(again) << written->bytes;
+    const CompiledLevel back = std::get<CompiledLevel>(ReadCompiledLevel(*again));
+    // The other two blocks are as they were.
+    for (const BlockId other : {kBasicInfoBlock, kWaveListBlock, kCardInfoBlock}) {
+      if (other == block || (block == kBasicInfoBlock && other == kWaveListBlock)) continue;
+      EXPECT_TRUE(std::ranges::equal(back.Block(other)->bytes, read.Block(other)->bytes)) << block << " " << other;
+    }
+  }
+}
+
+// Writing exactly, the first thing no description holds is the refusal.
+TEST(DescriptionRecoveryTest, WritingExactlyRefusesWhatRecoveringNotes) {
+  auto bytes = *CompileBytes(Gbk(kFullLevel));
+  Put32(bytes, BlockOffset(bytes, kWaveListBlock), 99);
+  const auto refused = WriteDescription(std::get<CompiledLevel>(ReadCompiledLevel(bytes)));
+  ASSERT_TRUE(std::holds_alternative<std::u16string>(refused));
+  EXPECT_EQ(std::get<std::u16string>(refused), u"第 1 波第 1 个僵尸的编号 99 没有对应的名字");
+  // Nothing lost: both ways write the same.
+  const auto intact = *CompileBytes(Gbk(kFullLevel));
+  const CompiledLevel level = std::get<CompiledLevel>(ReadCompiledLevel(intact));
+  EXPECT_EQ(std::get<WrittenDescription>(WriteDescription(level)).bytes, Recovered(intact)->bytes);
+  EXPECT_EQ(Recovered(intact)->notes, 0u);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "description/read_description.h"
 #include "report/compile_fault.h"
 #include "report/nearest_names.h"
+#include "report/recovery_note.h"
 #include "text/cp936.h"
 #include "text/unicode.h"
 
@@ -279,6 +280,14 @@ class Linter : public ReadRecorder {
     };
 
     const auto onEntry = [&](const DescriptionFile::EntryAt& at) {
+      if (!at.key.empty() && at.key[0] == ';') {
+        const std::u16string note = W(at.key) + (at.hasEquals ? u"=" + W(at.value) : u"");
+        if (note.starts_with(kRecoveryNoteMark)) {
+          Add(at.line, LintKind::kRecovered, LintTarget::kLine,
+              u"decompile 还原时记下：" + note.substr(kRecoveryNoteMark.size()));
+          return;
+        }
+      }
       if (at.section == 0) {
         if (!reportedBeforeFirst) Add(at.line, LintKind::kEntryBeforeSections, LintTarget::kLine, u"第一个节之前的条目不会被读取");
         reportedBeforeFirst = true;

@@ -35,6 +35,7 @@ enum class LintKind {
   kWavesPastCount,      // waves past the wave count
   kValueCut,            // a value longer than a read returns
   kWrongEncoding,       // the text is not read in the encoding it was written in
+  kRecovered,           // a recovery note of decompile: there the level differs from the file it came from
 };
 
 struct LintFinding {

@@ -93,6 +93,8 @@ const char* KindName(LintKind kind) {
       return "value-cut";
     case LintKind::kWrongEncoding:
       return "wrong-encoding";
+    case LintKind::kRecovered:
+      return "recovered";
   }
   return "?";
 }

@@ -73,6 +73,8 @@ enum class Text : uint16_t {
   kUnreadableLevel,
   kIgnoreChecksumHint,
   kCannotDecompile,
+  kRecoverHint,
+  kRecoveryNotes,
   kDescriptionExists,
   kWrittenAsUtf8,
   kFindings,

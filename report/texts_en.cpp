@@ -74,6 +74,8 @@ constexpr TextRow kRows[] = {
     {Text::kUnreadableLevel, u"{1} (byte {2})"},
     {Text::kIgnoreChecksumHint, u"; --ignore-checksum decompiles what can be read all the same"},
     {Text::kCannotDecompile, u"cannot be written as a description: {1}"},
+    {Text::kRecoverHint, u"; --ignore-checksum writes it all the same, what cannot be written as the defaults, with notes"},
+    {Text::kRecoveryNotes, u"{1} recovery notes written, on the lines that begin with \"{2}\" (lvbtool lint lists them too)"},
     {Text::kDescriptionExists,
      u"the file exists and was kept; choose another output with -o, or replace it with --force (-f)"},
     {Text::kWrittenAsUtf8, u"the texts hold characters GBK lacks; the description is written as UTF-8 (with BOM)"},

@@ -73,6 +73,8 @@ constexpr TextRow kRows[] = {
     {Text::kUnreadableLevel, u"{1}（字节 {2}）"},
     {Text::kIgnoreChecksumHint, u"；--ignore-checksum 照样解出能读到的部分"},
     {Text::kCannotDecompile, u"无法写成描述文件：{1}"},
+    {Text::kRecoverHint, u"；--ignore-checksum 照样写出，写不出的部分写成默认值并加上说明"},
+    {Text::kRecoveryNotes, u"写下了 {1} 条还原说明，在以“{2}”开头的行里（lvbtool lint 也会列出它们）"},
     {Text::kDescriptionExists, u"文件已存在，没有替换它；用 -o 另选输出文件，或加 --force (-f) 替换它"},
     {Text::kWrittenAsUtf8, u"文本中有 GBK 没有的字符，描述文件按 UTF-8（带 BOM）写出"},
     {Text::kFindings, u"{1} 处发现"},

@@ -129,7 +129,8 @@ val OpenLevel(const std::string& bytes, const std::string& fileName) {
   out.set("summary", Summary(level));
   const auto chart = ChartOfLevel(level);
   out.set("chart", chart ? val(*chart) : val::null());
-  auto written = WriteDescription(level);
+  // A damaged file is written as far as it reads, as `decompile --ignore-checksum` does.
+  auto written = WriteDescription(level, level.Intact() ? Recovery::kExact : Recovery::kAsFarAsItReads);
   if (const auto* problem = std::get_if<std::u16string>(&written)) {
     out.set("decompileFailure", u"无法写成描述文件：" + *problem);
   } else {
