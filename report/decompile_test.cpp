@@ -288,7 +288,8 @@ TEST(DescriptionRecoveryTest, ABlockThatDoesNotReadIsWrittenAsItsDefaults) {
     // The other two blocks are as they were.
     for (const BlockId other : {kBasicInfoBlock, kWaveListBlock, kCardInfoBlock}) {
       if (other == block || (block == kBasicInfoBlock && other == kWaveListBlock)) continue;
-      EXPECT_TRUE(std::ranges::equal(back.Block(other)->bytes, read.Block(other)->bytes)) << block << " " << other;
+      const auto was = read.Block(other)->bytes, is = back.Block(other)->bytes;
+      EXPECT_TRUE(std::equal(was.begin(), was.end(), is.begin(), is.end())) << block << " " << other;
     }
   }
 }

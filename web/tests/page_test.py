@@ -156,12 +156,16 @@ class PageTest(unittest.TestCase):
         native('decompile', '--ignore-checksum', str(self.work / 'damaged.lvb'), '-o', str(salvaged))
         self.assertEqual(self.download('damaged.ini'), salvaged.read_bytes())
 
-        # Cut before its blocks: what cannot be shown is put down to the damage, and no description is asked to be fixed.
+        # Cut before its blocks: what cannot be shown is put down to the damage, and the description
+        # offered is what decompile --ignore-checksum recovers, the lost blocks as their defaults.
         (self.work / 'cut.lvb').write_bytes(level.read_bytes()[:40])
         self.choose(self.work / 'cut.lvb')
         self.shot('2-level-cut')
-        self.assertEqual(self.text('failure-advice'), '没有生成描述文件。')
         self.assertIn('文件已损坏', self.text('chart'))
+        self.assertIn('照样下载', self.text('download'))
+        recovered = self.work / 'recovered.ini'
+        native('decompile', '--ignore-checksum', str(self.work / 'cut.lvb'), '-o', str(recovered))
+        self.assertEqual(self.download('cut.ini'), recovered.read_bytes())
 
     def test_3_faulty_description_shows_its_message_and_offers_nothing(self):
         bad = self.work / 'bad.ini'
