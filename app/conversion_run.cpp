@@ -5,6 +5,7 @@
 #include "app/dialogue_texts.h"
 #include "description/messages.h"
 #include "platform/file_identity.h"
+#include "text/path_quotes.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ void Pause(Console& console) {
   console.Write("\n");
 }
 
-int Converse(Console& console, const Clock& clock);
+int Converse(Console& console, const Clock& clock, const std::string* descriptionPath);
 
 // Whether more than blanks followed the unquoted answer on its line: a path with
 // spaces, of which only the first word was taken.
@@ -41,19 +42,25 @@ std::string ReadWord(Console& console, int* end) {
   int c = console.ReadByte();
   while (c >= 0 && IsSpace(c)) c = console.ReadByte();
   std::string word;
-  if (c == '"') {
-    while ((c = console.ReadByte()) >= 0 && c != '"' && c != '\n') word.push_back(static_cast<char>(c));
-    if (c == '\n' && !word.empty() && word.back() == '\r') word.pop_back();
-  } else {
-    for (; c >= 0 && !IsSpace(c); c = console.ReadByte()) word.push_back(static_cast<char>(c));
+  const PathQuote* quote = nullptr;
+  for (; c >= 0 && c != '\n' && (quote || !IsSpace(c)); c = console.ReadByte()) {
+    word.push_back(static_cast<char>(c));
+    if (quote && EndsWithClosingQuote(word, *quote)) {
+      word.resize(word.size() - quote->close.size());
+      // The closing quote ends the word as a quote mark would.
+      c = '"';
+      break;
+    }
+    if (!quote && (quote = OpeningQuote(word))) word.clear();
   }
+  if (quote && c == '\n' && !word.empty() && word.back() == '\r') word.pop_back();
   if (end) *end = c;
   return word;
 }
 
-int RunConversion(Console& console, const Clock& clock) {
+int RunConversion(Console& console, const Clock& clock, const std::string* descriptionPath) {
   try {
-    return Converse(console, clock);
+    return Converse(console, clock, descriptionPath);
   } catch (const std::bad_alloc&) {
     // Whatever was held is released by now; the author still gets a word and the wait.
     console.Write(messages::kOutOfMemory);
@@ -62,12 +69,32 @@ int RunConversion(Console& console, const Clock& clock) {
   }
 }
 
+int RunDiy2lvb(Console& console, const std::vector<std::string>& args, const Clock& clock) {
+  if (args.empty()) return RunConversion(console, clock);
+  if (args[0] == "--version") {
+    console.Write(dialogue::kVersion);
+    return 0;
+  }
+  if (args[0] == "--help" || args[0] == "-h") {
+    console.Write(dialogue::kUsage);
+    return 0;
+  }
+  // Several files dropped at once: the first is compiled.
+  return RunConversion(console, clock, &args[0]);
+}
+
 namespace {
 
-int Converse(Console& console, const Clock& clock) {
+int Converse(Console& console, const Clock& clock, const std::string* descriptionPath) {
   ConversionRun run;
   console.Write(dialogue::kDescriptionPrompt);
-  run.descriptionPath = ReadLine(console);
+  if (descriptionPath) {
+    run.descriptionPath = *descriptionPath;
+    console.WriteTyped(run.descriptionPath);
+    console.Write("\n");
+  } else {
+    run.descriptionPath = ReadLine(console);
+  }
 
   std::optional<StepFailure> failure;
   {

@@ -142,4 +142,51 @@ TEST(ConsoleReadTest, AQuotedWordRunsToTheClosingQuoteOrTheLineEnd) {
   EXPECT_EQ(end, -1);
 }
 
+// The Chinese input method's quotes, in GBK or in UTF-8, hold a path as the ASCII ones do.
+TEST(ConsoleReadTest, ChineseQuotesHoldAPathWithBlanks) {
+  ScriptedConsole c(Gbk(u"“D:\\我的 关卡\\第 1 关.lvb”rest ‘a b’\n") + Utf8(u"“x y” ‘z w\r\n"));
+  int end = 0;
+  EXPECT_EQ(ReadWord(c, &end), Gbk(u"D:\\我的 关卡\\第 1 关.lvb"));
+  EXPECT_EQ(end, '"');
+  EXPECT_EQ(ReadWord(c), "rest");
+  EXPECT_EQ(ReadWord(c), "a b");
+  EXPECT_EQ(ReadWord(c), "x y");
+  EXPECT_EQ(ReadWord(c, &end), "z w");  // unclosed: to the line's end
+  EXPECT_EQ(end, '\n');
+  // A GBK character whose second byte is that of the quotes does not close them.
+  ScriptedConsole gbk(Gbk(u"“啊北 京”"));
+  EXPECT_EQ(ReadWord(gbk), Gbk(u"啊北 京"));
+}
+
+TEST_F(ConversionRunTest, ChineseQuotesAtBothPromptsNameTheFiles) {
+  std::filesystem::create_directory(folder + "/my levels");
+  WriteBytes(folder + "/my levels/level.ini", Gbk(kLevel));
+  const std::string out = Run(Gbk(u"“") + folder + "/my levels/level.ini" + Gbk(u"”") + "\n" + Gbk(u"‘") + folder +
+                              "/my levels/out.lvb" + Gbk(u"’") + "\n");
+  EXPECT_EQ(out, std::string(dialogue::kDescriptionPrompt) + std::string(dialogue::kOutputPrompt));
+  EXPECT_TRUE(std::filesystem::exists(folder + "/my levels/out.lvb"));
+}
+
+// A file dropped onto the program is the first answer; --version says the version.
+TEST_F(ConversionRunTest, TheArgumentsGiveTheFirstAnswerOrTheVersion) {
+  ScriptedConsole dropped(folder + "/out.lvb\n");
+  EXPECT_EQ(RunDiy2lvb(dropped, {folder + "/level.ini"}, [] { return kTime; }), 0);
+  EXPECT_EQ(dropped.output,
+            std::string(dialogue::kDescriptionPrompt) + folder + "/level.ini\n" + std::string(dialogue::kOutputPrompt));
+  EXPECT_EQ(ReadBytes(folder + "/out.lvb").size(), 276u + 3 + 12 * 3);
+  // A faulty one fails as typed would, with the wait.
+  ScriptedConsole missing("x\n");
+  EXPECT_EQ(RunDiy2lvb(missing, {folder + "/missing.ini"}), 0);
+  EXPECT_EQ(missing.output, std::string(dialogue::kDescriptionPrompt) + folder + "/missing.ini\n" +
+                                Gbk(u"必须定义关卡名\n") + std::string(dialogue::kPressAnyKey) + "\n");
+  EXPECT_EQ(missing.keyWaits, 1);
+  ScriptedConsole version("");
+  EXPECT_EQ(RunDiy2lvb(version, {"--version"}), 0);
+  EXPECT_EQ(version.output.rfind("diy2lvb ", 0), 0u);
+  EXPECT_EQ(version.keyWaits, 0);
+  ScriptedConsole help("");
+  EXPECT_EQ(RunDiy2lvb(help, {"--help"}), 0);
+  EXPECT_EQ(help.output, std::string(dialogue::kUsage));
+}
+
 }  // namespace

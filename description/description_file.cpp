@@ -8,6 +8,7 @@
 #include "description/name_folding.h"
 #include "platform/read_file.h"
 #include "text/cp936.h"
+#include "text/path_quotes.h"
 #include "text/unicode.h"
 
 namespace {
@@ -59,9 +60,10 @@ bool ValueNeedsQuotes(std::u16string_view value) {
 // Paths: used as typed; anything but a readable regular file reads as empty.
 DescriptionFile DescriptionFile::Open(const std::string& path) {
   ReadResult read = ReadRegularFile(path);
-  // A path dragged into a Windows console arrives in double quotes.
-  if (std::holds_alternative<ReadFailure>(read) && path.size() >= 2 && path.front() == '"' && path.back() == '"')
-    read = ReadRegularFile(path.substr(1, path.size() - 2));
+  // A path dragged into a Windows console arrives in double quotes; one typed
+  // with the Chinese input method may stand in “…” or ‘…’.
+  if (std::holds_alternative<ReadFailure>(read))
+    if (const auto inner = WithoutPathQuotes(path)) read = ReadRegularFile(std::string(*inner));
   auto* bytes = std::get_if<FileBytes>(&read);
   return FromBytes(bytes ? std::move(*bytes) : FileBytes());
 }

@@ -34,6 +34,24 @@ void ExpectStampedAndChecked(const std::vector<uint8_t>& file, int64_t before, i
   EXPECT_EQ(Le32(file, file.size() - 4), LevelChecksum(stamp, file.data(), static_cast<int64_t>(file.size() - 4)));
 }
 
+// diy2lvb FILE (a file dropped onto it) asks only for the output; “…” at
+// both prompts; --version says the version and waits for nothing.
+TEST(EndToEndTest, AnArgumentIsTheFirstAnswerAndChineseQuotesHoldPaths) {
+  const std::string folder = MakeTempFolder();
+  std::filesystem::create_directory(folder + "/my levels");
+  std::filesystem::copy_file(DIY2LVB_SOURCE_DIR "/examples/demo.ini", folder + "/my levels/demo.ini");
+  ProcessResult r =
+      RunProcess({DIY2LVB_EXE, "my levels/demo.ini"}, "“my levels/out 1.lvb”\n", folder, {"LC_ALL=C.UTF-8"});
+  EXPECT_EQ(r.output, "请输入DIY文件的路径：my levels/demo.ini\n请输入编译后的lvb文件的保存路径：");
+  EXPECT_TRUE(std::filesystem::exists(folder + "/my levels/out 1.lvb"));
+  r = RunTool("“my levels/demo.ini”\n‘my levels/out 2.lvb’\n", folder);
+  EXPECT_EQ(r.output, kPrompts);
+  EXPECT_TRUE(std::filesystem::exists(folder + "/my levels/out 2.lvb"));
+  r = RunProcess({DIY2LVB_EXE, "--version"}, "", folder, {"LC_ALL=C.UTF-8"});
+  EXPECT_EQ(r.output.rfind("diy2lvb 1.", 0), 0u) << r.output;
+  EXPECT_EQ(r.exitCode, 0);
+}
+
 TEST(EndToEndTest, AMissingDescriptionStopsAtTheLevelName) {
   const std::string folder = MakeTempFolder();
   const ProcessResult r = RunTool("none.ini\nout.lvb\n", folder);

@@ -83,7 +83,8 @@ INSTANTIATE_TEST_SUITE_P(
                     Constant{dialogue::kCannotWrite, u"无法写入“", ""},
                     Constant{dialogue::kCannotWriteBecause, u"”：", ""},
                     Constant{dialogue::kQuoteAPathWithSpaces,
-                             u"路径中有空格时，请把整个路径放在双引号中，或把文件拖进这个窗口。\n", ""},
-                    Constant{dialogue::kOutputIsTheDescription, u"保存路径就是DIY文件本身，没有写入\n", ""}));
+                             u"路径中有空格时，请把整个路径放在英文双引号 \"…\" 中，或把文件拖进这个窗口。\n", ""},
+                    Constant{dialogue::kOutputIsTheDescription, u"保存路径就是DIY文件本身，没有写入\n", ""},
+                    Constant{dialogue::kUsage, u"用法：diy2lvb [DIY文件]\n不带参数时先问DIY文件的路径，再问保存路径；给出DIY文件（或把它拖到 diy2lvb.exe 上）时直接问保存路径。\n", ""}));
 
 }  // namespace

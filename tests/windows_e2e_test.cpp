@@ -106,6 +106,25 @@ TEST_F(WindowsBuildTest, BothExecutablesCarryTheIconAndTheirVersionInformation) 
   }
 }
 
+// diy2lvb.exe FILE, as when a description is dropped onto it; “…” typed with the
+// Chinese input method at both prompts; --version.
+TEST_F(WindowsBuildTest, ADroppedFileIsTheFirstAnswerAndChineseQuotesHoldPaths) {
+  std::filesystem::create_directory(std::filesystem::u8path(folder + "/我的 关卡"));
+  std::filesystem::copy_file(DIY2LVB_SOURCE_DIR "/examples/demo.ini",
+                             std::filesystem::u8path(folder + "/我的 关卡/第 1 关.ini"));
+  const std::vector<std::string> env = {"LC_ALL=zh_CN.UTF-8", "WINEDEBUG=-all"};
+  ProcessResult r = RunProcess({DIY2LVB_WINE, DIY2LVB_WINDOWS_EXE, "我的 关卡\\第 1 关.ini"},
+                               Gbk(u"“我的 关卡\\第 1 关.lvb”\r\n"), folder, env);
+  EXPECT_EQ(r.output, Gbk(u"请输入DIY文件的路径：我的 关卡\\第 1 关.ini\n请输入编译后的lvb文件的保存路径："));
+  EXPECT_TRUE(SameButStampAndChecksum(ReadBytes(std::filesystem::u8path(folder + "/我的 关卡/第 1 关.lvb").string()),
+                                      ReadBytes(DIY2LVB_SOURCE_DIR "/examples/demo.lvb")));
+  r = RunWindows(Gbk(u"“我的 关卡\\第 1 关.ini”\r\n‘我的 关卡\\第 2 关.lvb’\r\n"));
+  EXPECT_EQ(r.output, kPrompts);
+  EXPECT_TRUE(std::filesystem::exists(std::filesystem::u8path(folder + "/我的 关卡/第 2 关.lvb")));
+  r = RunProcess({DIY2LVB_WINE, DIY2LVB_WINDOWS_EXE, "--version"}, "", folder, env);
+  EXPECT_EQ(r.output.rfind("diy2lvb " DIY2LVB_VERSION " ", 0), 0u) << r.output;
+}
+
 TEST_F(WindowsBuildTest, AnExistingFileIsReplacedWhole) {
   std::filesystem::copy_file(DIY2LVB_SOURCE_DIR "/examples/demo.ini", folder + "/demo.ini");
   WriteBytes(folder + "/out.lvb", "an older level that is longer than nothing");
