@@ -149,14 +149,15 @@ vsix: windows
 # lvbtool for Node (on the real file system) into dist/node/. Debian's
 # emscripten needs acorn from Node's shared modules.
 NODE_MODULES := $(or $(patsubst %/acorn,%,$(firstword $(shell dpkg -L node-acorn 2>/dev/null | grep '/nodejs/acorn$$'))),/usr/share/nodejs)
-WEB_PAGE_FILES := web/index.html web/page.js web/page.css
+# The page's editor is bundled by esbuild from web/package-lock.json
+# (npm ci into build/web-page, once a lock file).
 .PHONY: web web-test
 web:
 	NODE_PATH=$(NODE_MODULES) cmake --preset web
 	NODE_PATH=$(NODE_MODULES) cmake --build --preset web -j $(JOBS)
 	rm -rf dist/web dist/node
 	mkdir -p dist/web dist/node
-	cp $(WEB_PAGE_FILES) build/web/diy2lvb-core.js dist/web/
+	bash web/build_page.sh build/web-page build/web/diy2lvb-core.js dist/web
 	cp build/web/diy2lvb.js build/web/lvbtool.js dist/node/
 
 # The unit tests under Node, the process tests and the acceptance cases with

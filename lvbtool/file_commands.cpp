@@ -15,9 +15,6 @@
 #include "text/unicode.h"
 #include "text/visible_text.h"
 
-namespace {
-
-// Seconds as a 32-bit time stamp holds them: 0 to 4294967295, digits only.
 std::optional<uint32_t> TimeStamp(std::string_view text) {
   if (text.empty() || text.size() > 10) return std::nullopt;
   uint64_t value = 0;
@@ -28,6 +25,8 @@ std::optional<uint32_t> TimeStamp(std::string_view text) {
   if (value > UINT32_MAX) return std::nullopt;
   return static_cast<uint32_t>(value);
 }
+
+namespace {
 
 // Standard input can be read only once.
 bool ReadsStandardInputTwice(const std::vector<std::string>& inputs) {

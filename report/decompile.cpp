@@ -18,12 +18,6 @@ std::u16string Quoted(std::u16string_view text) {
   return std::u16string(text);
 }
 
-// Whether the text converts to GBK without loss; `gbk` is its conversion. A
-// character GBK lacks becomes '?', and no GBK pair holds that byte.
-bool FitsGbk(std::u16string_view text, std::string_view gbk) {
-  return std::count(gbk.begin(), gbk.end(), '?') == std::count(text.begin(), text.end(), u'?');
-}
-
 std::u16string Wide(std::string_view gbk) { return AnsiToWide(gbk); }
 
 std::u16string KeyName(const KeyRule& rule) { return u"“" + Wide(rule.key) + u"”"; }

@@ -1,5 +1,6 @@
 #include "text/cp936.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <vector>
@@ -173,3 +174,8 @@ std::string WideToAnsi(std::u16string_view text) {
 }
 
 int GbkLength(char16_t unit) { return Encoder()[unit] > 0xFF ? 2 : 1; }
+
+// A character GBK lacks becomes '?', and no GBK pair holds that byte.
+bool FitsGbk(std::u16string_view text, std::string_view gbk) {
+  return std::count(gbk.begin(), gbk.end(), '?') == std::count(text.begin(), text.end(), u'?');
+}

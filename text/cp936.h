@@ -32,6 +32,9 @@ std::u16string AnsiToWide(std::string_view text);
 // GBK bytes of UTF-16 text; a unit code page 936 lacks becomes '?'.
 std::string WideToAnsi(std::u16string_view text);
 
+// Whether `text` converts to GBK without loss; `gbk` is its WideToAnsi.
+bool FitsGbk(std::u16string_view text, std::string_view gbk);
+
 // Appends the GBK bytes of one unit ('?' if code page 936 lacks it).
 void AppendGbk(std::string& out, char16_t unit);
 

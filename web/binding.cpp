@@ -13,6 +13,9 @@
 #include "description/line_syntax.h"
 #include "description/name_tables.h"
 #include "description/read_description.h"
+#include "lvbtool/file_commands.h"
+#include "lvbtool/lsp/server.h"
+#include "lvbtool/tool_io.h"
 #include "report/chart.h"
 #include "report/compile_fault.h"
 #include "report/decompile.h"
@@ -76,9 +79,32 @@ const char* EncodingName(DescriptionFile::Encoding encoding) {
   return "";
 }
 
-// A description: its text, lint's findings, and what compiling it gives,
-// stamped with `timeStamp` (seconds since 1970).
-val OpenDescription(const std::string& bytes, const std::string& fileName, double timeStamp) {
+// What compiling a description gives, stamped with `timeStamp` (seconds
+// since 1970): the compiled level with its summary and chart, or the fault.
+void Compile(const DescriptionFile& file, const std::string& fileName, double timeStamp, val& out) {
+  DescribedLevel level;
+  if (const auto failure = ReadDescription(file, level)) {
+    const CompileFault fault = DescribeFailure(file, *failure);
+    out.set("failure", fault.message);
+    out.set("failureLine", fault.line ? val(*fault.line) : val::null());
+    return;
+  }
+  // A number from the page is any double; only whole seconds a stamp can hold become one.
+  const int64_t seconds = std::isfinite(timeStamp) ? static_cast<int64_t>(std::clamp(timeStamp, 0.0, 4294967295.0)) : 0;
+  const auto compiled = CompiledFile(*level.document, [seconds] { return seconds; });
+  if (!compiled) {
+    out.set("failure", TooLargeMessage());
+    out.set("failureLine", val::null());
+    return;
+  }
+  out.set("level", Uint8Array(compiled->data(), compiled->size()));
+  out.set("levelFileName", WithExtension(fileName, ".lvb"));
+  out.set("summary", Summary(std::get<CompiledLevel>(ReadCompiledLevel(*compiled))));
+  out.set("chart", ChartOfDescription(level));
+}
+
+// A description: its text, lint's findings, and what compiling it gives.
+val OpenDescriptionFile(const std::string& bytes, const std::string& fileName, double timeStamp) {
   const DescriptionFile file = DescriptionFile::FromBytes(std::string_view(bytes));
   val out = val::object();
   out.set("encoding", EncodingName(file.GetEncoding()));
@@ -91,28 +117,98 @@ val OpenDescription(const std::string& bytes, const std::string& fileName, doubl
     findings.call<void>("push", finding);
   }
   out.set("findings", findings);
-
-  DescribedLevel level;
-  if (const auto failure = ReadDescription(file, level)) {
-    const CompileFault fault = DescribeFailure(file, *failure);
-    out.set("failure", fault.message);
-    out.set("failureLine", fault.line ? val(*fault.line) : val::null());
-    return out;
-  }
-  // A number from the page is any double; only whole seconds a stamp can hold become one.
-  const int64_t seconds = std::isfinite(timeStamp) ? static_cast<int64_t>(std::clamp(timeStamp, 0.0, 4294967295.0)) : 0;
-  const auto compiled = CompiledFile(*level.document, [seconds] { return seconds; });
-  if (!compiled) {
-    out.set("failure", TooLargeMessage());
-    out.set("failureLine", val::null());
-    return out;
-  }
-  out.set("level", Uint8Array(compiled->data(), compiled->size()));
-  out.set("levelFileName", WithExtension(fileName, ".lvb"));
-  out.set("summary", Summary(std::get<CompiledLevel>(ReadCompiledLevel(*compiled))));
-  out.set("chart", ChartOfDescription(level));
+  Compile(file, fileName, timeStamp, out);
   return out;
 }
+
+// Only what compiling gives: the editor has the text, and its findings come
+// from the language server.
+val CompileDescription(const std::string& bytes, const std::string& fileName, double timeStamp) {
+  val out = val::object();
+  Compile(DescriptionFile::FromBytes(std::string_view(bytes)), fileName, timeStamp, out);
+  return out;
+}
+
+// The text of a description as the editor shows it, and how it is stored, so
+// that saving writes it back the same way.
+val ReadText(const std::string& bytes) {
+  const DescriptionFile file = DescriptionFile::FromBytes(std::string_view(bytes));
+  val out = val::object();
+  out.set("encoding", EncodingName(file.GetEncoding()));
+  out.set("text", DescriptionText(bytes, file.GetEncoding()));
+  out.set("crlf", bytes.find("\r\n") != std::string::npos || bytes.find('\n') == std::string::npos);
+  out.set("bom", bytes.substr(0, 3) == "\xEF\xBB\xBF");
+  return out;
+}
+
+// The editor's text (lines joined by "\n") as the bytes of a description in
+// `encoding`; text GBK cannot hold goes to UTF-8 with a byte-order mark.
+val EncodeText(const std::u16string& text, const std::string& encoding, bool crlf, bool bom) {
+  std::u16string lines;
+  if (crlf) {
+    lines.reserve(text.size() + text.size() / 16);
+    for (const char16_t c : text) {
+      if (c == u'\n') lines += u'\r';
+      lines += c;
+    }
+  }
+  const std::u16string& units = crlf ? lines : text;
+  std::string bytes;
+  std::string used = encoding;
+  if (encoding == "GBK") {
+    bytes = WideToAnsi(units);
+    if (!FitsGbk(units, bytes)) {
+      used = "UTF-8";
+      bom = true;
+    }
+  }
+  if (used == "UTF-8") {
+    bytes = (bom ? "\xEF\xBB\xBF" : "") + EncodeUtf8(units);
+  } else if (used == "UTF-16LE" || used == "UTF-16BE") {
+    const bool little = used == "UTF-16LE";
+    bytes.reserve(2 + 2 * units.size());
+    for (const char16_t c : std::u16string(u"\uFEFF") + units) {
+      const char hi = static_cast<char>(c >> 8), lo = static_cast<char>(c & 0xFF);
+      bytes += little ? lo : hi;
+      bytes += little ? hi : lo;
+    }
+  }
+  val out = val::object();
+  out.set("bytes", Uint8Array(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+  out.set("encoding", used);
+  out.set("bom", bom);
+  return out;
+}
+
+// The seconds of a ?timestamp= as `lvbtool compile --timestamp` takes them,
+// else null.
+val TimeStampFrom(const std::string& text) {
+  const auto seconds = TimeStamp(text);
+  return seconds ? val(static_cast<double>(*seconds)) : val::null();
+}
+
+// "level", "description" or "neither": how the page takes a file it is given,
+// as the tools do.
+std::string KindOf(const std::string& bytes, const std::string& fileName) {
+  if (ReadAsCompiledLevel(bytes, fileName)) return "level";
+  return KindOfFile(bytes) == FileKind::kNeither ? "neither" : "description";
+}
+
+// The language server of `lvbtool lsp` without its framing: one message's
+// body in, the bodies of its replies out.
+class PageLanguageServer {
+ public:
+  val Handle(const std::string& body) {
+    std::vector<std::string> out;
+    server.Handle(body, out);
+    val replies = val::array();
+    for (const std::string& reply : out) replies.call<void>("push", reply);
+    return replies;
+  }
+
+ private:
+  LanguageServer server;
+};
 
 // A compiled level: its dump and chart, and the description it decompiles to.
 val OpenLevel(const std::string& bytes, const std::string& fileName) {
@@ -175,7 +271,15 @@ val Names() {
 
 EMSCRIPTEN_BINDINGS(diy2lvb) {
   emscripten::function("isCompiledLevel", &IsCompiledLevel);
-  emscripten::function("openDescription", &OpenDescription);
+  emscripten::function("openDescription", &OpenDescriptionFile);
   emscripten::function("openLevel", &OpenLevel);
+  emscripten::function("compileDescription", &CompileDescription);
+  emscripten::function("readText", &ReadText);
+  emscripten::function("encodeText", &EncodeText);
+  emscripten::function("kindOf", &KindOf);
+  emscripten::function("timeStampFrom", &TimeStampFrom);
+  emscripten::class_<PageLanguageServer>("LanguageServer")
+      .constructor<>()
+      .function("handle", &PageLanguageServer::Handle);
   emscripten::function("names", &Names);
 }
