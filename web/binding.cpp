@@ -24,7 +24,6 @@
 #include "report/lint.h"
 #include "report/names.h"
 #include "report/summary.h"
-#include "lvbtool/tool_io.h"
 #include "text/cp936.h"
 #include "text/unicode.h"
 

@@ -33,9 +33,11 @@ function notice(kind, heading, message) {
   document.body.dataset.notice = kind;
 }
 
+// A refused time stamp stays said: it holds for every level of this visit.
 function clearNotice() {
   $('notice').hidden = true;
   delete document.body.dataset.notice;
+  if (timeStampRefusal) notice('timestamp', '时间戳无效', timeStampRefusal);
 }
 
 function progress(text) {
@@ -137,6 +139,8 @@ function extensions() {
 }
 
 const view = new EditorView({parent: $('editor'), state: EditorState.create({doc: '', extensions: extensions()})});
+// For the page's tests and benchmark: the editor as they drive it.
+window.diy2lvbEditor = view;
 
 function changed(update) {
   if (!update.docChanged) return;
@@ -146,6 +150,7 @@ function changed(update) {
   changes.reverse();  // the last first, so each applies to the text as it was
   const delay = update.state.doc.length > 1e6 ? 120 : 30;
   post('change', {changes, version, delay});
+  document.body.dataset.version = String(version);
   markUnsaved(true);
   keep();
 }
@@ -167,6 +172,7 @@ function setDocument(text, meta) {
   view.setState(EditorState.create({doc: text, extensions: extensions()}));
   ++version;
   post('setText', {text, version, meta: workerMeta()});
+  document.body.dataset.version = String(version);
   describeFile();
   markUnsaved(meta.unsaved || false);
   document.body.dataset.findingsVersion = '';
