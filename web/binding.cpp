@@ -134,7 +134,7 @@ val ReadText(const std::string& bytes) {
   const DescriptionFile file = DescriptionFile::FromBytes(std::string_view(bytes));
   val out = val::object();
   out.set("encoding", EncodingName(file.GetEncoding()));
-  out.set("text", DescriptionText(bytes, file.GetEncoding()));
+  out.set("text", DescriptionText(file));
   out.set("crlf", bytes.find("\r\n") != std::string::npos || bytes.find('\n') == std::string::npos);
   out.set("bom", bytes.substr(0, 3) == "\xEF\xBB\xBF");
   return out;

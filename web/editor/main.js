@@ -149,10 +149,16 @@ function changed(update) {
   update.changes.iterChanges((fromA, toA, fromB, toB, inserted) => changes.push([fromA, toA, inserted.toString()]));
   changes.reverse();  // the last first, so each applies to the text as it was
   const delay = update.state.doc.length > 1e6 ? 120 : 30;
-  post('change', {changes, version, delay});
+  if (!level.unsaved) markUnsaved(true);
+  post('change', {changes, version, delay, level: keptLevel()});
   document.body.dataset.version = String(version);
-  markUnsaved(true);
-  keep();
+}
+
+// What is kept with the text in the browser (the worker keeps it after each check).
+function keptLevel() {
+  if (!level.id) level.id = `level-${Date.now()}-${Math.random().toString(36).slice(2, 8)}`;
+  return {id: level.id, name: level.name, encoding: level.encoding, crlf: level.crlf, bom: level.bom,
+          unsaved: level.unsaved};
 }
 
 function markUnsaved(unsaved) {
@@ -169,9 +175,10 @@ function describeFile() {
 // A new text in the editor: its own undo history, checked at once.
 function setDocument(text, meta) {
   Object.assign(level, meta);
+  level.unsaved = meta.unsaved || false;
   view.setState(EditorState.create({doc: text, extensions: extensions()}));
   ++version;
-  post('setText', {text, version, meta: workerMeta()});
+  post('setText', {text, version, meta: workerMeta(), level: keptLevel()});
   document.body.dataset.version = String(version);
   describeFile();
   markUnsaved(meta.unsaved || false);
@@ -222,7 +229,9 @@ listeners.findings = (m) => {
   if (findings.length > 500) items.append(element('li', 'quiet', `另有 ${findings.length - 500} 处，见编辑器左侧的标记`));
   $('findings').replaceChildren(items);
   document.body.dataset.findingsVersion = String(m.version);
+  // For the benchmark: the server's time, and when the findings were shown.
   document.body.dataset.findingsMs = m.ms.toFixed(1);
+  document.body.dataset.findingsAt = performance.now().toFixed(1);
 };
 
 listeners.outline = (m) => {
@@ -353,7 +362,7 @@ async function saveDescription() {
     }
     download(saved.bytes, level.name);
     markUnsaved(false);
-    keep();
+    keepNow();
   } catch (error) {
     coreFailed(error.message);
   }
@@ -376,28 +385,29 @@ async function saveLevel() {
 // --- nothing lost: the text kept in the browser as one types, recent levels
 
 const store = new Store();
-let keepTimer = null;
-
-function keep() {
-  clearTimeout(keepTimer);
-  keepTimer = setTimeout(keepNow, view.state.doc.length > 1e6 ? 1500 : 300);
-}
 
 async function keepNow() {
-  clearTimeout(keepTimer);
-  keepTimer = null;
-  if (!level.id) level.id = `level-${Date.now()}-${Math.random().toString(36).slice(2, 8)}`;
-  const record = {id: level.id, name: level.name, encoding: level.encoding, crlf: level.crlf, bom: level.bom,
-                  unsaved: level.unsaved, text: view.state.doc.toString(), updated: Date.now()};
+  if (!worker) return;
   try {
-    await store.put(record);
+    await call('keep', {level: keptLevel()});
     localStorage.setItem('diy2lvb-current', level.id);
-    document.body.dataset.kept = String(version);
   } catch (error) {
-    notice('storage', '无法暂存', `浏览器没有让本页保存文本（${error.message}）；请记得保存描述文件。`);
+    keepFailed({message: error.message});
   }
-  showRecent();
 }
+
+function keepFailed(m) {
+  notice('storage', '无法暂存', `浏览器没有让本页保存文本（${m.message}）；请记得保存描述文件。`);
+}
+listeners.keepFailed = keepFailed;
+
+let recentTimer = null;
+listeners.kept = (m) => {
+  localStorage.setItem('diy2lvb-current', level.id);
+  document.body.dataset.kept = String(m.version);
+  clearTimeout(recentTimer);
+  recentTimer = setTimeout(showRecent, 500);
+};
 
 async function showRecent() {
   let records = [];
@@ -441,7 +451,6 @@ function openRecord(r) {
 }
 
 window.addEventListener('beforeunload', (event) => {
-  if (keepTimer !== null) keepNow();
   if (!level.unsaved) return;
   event.preventDefault();
   event.returnValue = '';
@@ -521,7 +530,10 @@ async function openFile(file) {
   const d = opened.description;
   progress(`正在载入编辑器…`);
   await new Promise((resolve) => setTimeout(resolve, 0));
-  setDocument(d.text, {id: null, name: opened.name, encoding: d.encoding, crlf: d.crlf, bom: d.bom,
+  // Opened again: the same entry of the recent list, unless that one holds unsaved work.
+  const records = await store.list().catch(() => []);
+  const same = records.find((r) => r.name === opened.name && !r.unsaved);
+  setDocument(d.text, {id: same ? same.id : null, name: opened.name, encoding: d.encoding, crlf: d.crlf, bom: d.bom,
                        unsaved: Boolean(opened.level)});
   progress(null);
   await keepNow();

@@ -3,7 +3,7 @@
 // editor's text, so a keystroke sends only its change, and every check and
 // compile runs here, never on the page's own thread.
 /* global createDiy2lvbCore */
-'use strict';
+import {Store} from './store.js';
 
 const kUri = 'file:///level.ini';
 let core = null;
@@ -14,6 +14,8 @@ let opened = false;
 let meta = {name: '新关卡.ini', encoding: 'GBK', crlf: true, bom: false};
 let timer = null;
 let requestId = 0;
+const store = new Store();
+let keptLevel = null;  // what the page says of the text, kept with it
 
 const post = (message, transfer) => self.postMessage(message, transfer || []);
 
@@ -48,12 +50,21 @@ function check() {
                                           context: {diagnostics: []}})
     : [];
   post({type: 'findings', version, diagnostics, actions: actions || [], ms: performance.now() - started});
+  keepText().catch((error) => post({type: 'keepFailed', message: String(error && error.message || error)}));
   post({type: 'outline', version, symbols: request('textDocument/documentSymbol', {}) || []});
   // The compile waits for the messages already queued: a newer text makes it moot.
   const checked = version;
   setTimeout(() => {
     if (checked === version && timer === null) compile(checked);
   }, 0);
+}
+
+async function keepText() {
+  if (!keptLevel) return version;
+  const kept = version;
+  await store.put({...keptLevel, length: text.length, updated: Date.now()}, text);
+  post({type: 'kept', version: kept});
+  return kept;
 }
 
 function encoded() {
@@ -96,12 +107,14 @@ function openFile({bytes, name}) {
 const handlers = {
   setText(m) {
     text = m.text;
+    keptLevel = m.level || null;
     version = m.version;
     meta = {...meta, ...m.meta};
     schedule(0);
   },
   change(m) {
     for (const [from, to, insert] of m.changes) text = text.slice(0, from) + insert + text.slice(to);
+    if (m.level) keptLevel = m.level;
     version = m.version;
     schedule(m.delay);
   },
@@ -133,8 +146,10 @@ const handlers = {
   readText(m) {
     return core.readText(m.bytes);
   },
-  text() {
-    return text;
+  // The text kept in the browser with what the page says of it.
+  keep(m) {
+    keptLevel = m.level;
+    return keepText();
   },
 };
 
@@ -152,7 +167,7 @@ self.onmessage = async (event) => {
       });
     }
     await ready;
-    const result = handlers[m.type](m);
+    const result = await handlers[m.type](m);
     if (m.id !== undefined) {
       const transfer = result && result.bytes instanceof Uint8Array ? [result.bytes.buffer] : [];
       post({type: 'reply', id: m.id, result}, transfer);
