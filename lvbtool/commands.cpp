@@ -4,6 +4,7 @@
 #include <variant>
 
 #include "lvbtool/chart_command.h"
+#include "lvbtool/dropped_file.h"
 #include "lvbtool/file_commands.h"
 #include "lvbtool/lsp_command.h"
 #include "lvbtool/names_command.h"
@@ -212,6 +213,7 @@ int RunLvbtool(const std::vector<std::string>& args, ToolIo& io) {
   if (first.size() > 1 && first[0] == '-')
     return UsageError(io, Say(io.language, Text::kUnknownOption, {ShownPath(first)}));
   const CommandSpec* command = FindCommand(first);
+  if (!command && args.size() == 1 && IsReadableFile(first)) return ShowDroppedFile(first, io);
   if (!command) return UsageError(io, Say(io.language, Text::kUnknownCommand, {ShownPath(first)}));
   const Parsed parsed = Parse(*command, std::vector<std::string>(args.begin() + 1, args.end()), io.language);
   if (std::holds_alternative<HelpWanted>(parsed)) {

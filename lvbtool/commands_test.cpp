@@ -245,6 +245,28 @@ TEST_F(LvbtoolTest, ACompileFaultNamesTheKeyAndLineAndWritesNothing) {
   EXPECT_NE(io.err.find("missing.ini: "), std::string::npos);
 }
 
+// A file in place of a command, as a file dropped onto lvbtool.exe arrives: shown as its kind asks.
+TEST_F(LvbtoolTest, AFileInPlaceOfACommandIsShownAsItsKindAsks) {
+  EXPECT_EQ(Run({folder + "/demo.ini"}), kExitFault);  // the demo's gap before zombie 5 of wave 4
+  EXPECT_EQ(io.out.rfind(folder + "/demo.ini:38: ", 0), 0u) << io.out;
+  EXPECT_NE(io.out.find("\n1 处发现\n\n关卡名：迷雾中的花园\n"), std::string::npos) << io.out;
+  EXPECT_NE(io.out.find("\n波数：4 波，8 只僵尸，2 个旗帜波\n"), std::string::npos) << io.out;
+  EXPECT_NE(io.out.find("\n关卡简介：第一次来到枫威湖？<br/>守住五条路"), std::string::npos) << io.out;
+  // One that does not compile: lint's findings say why, and there is no summary.
+  WriteBytes(folder + "/bad.ini", Gbk(u"[文件信息]\n关卡名=a\n"));
+  EXPECT_EQ(Run({folder + "/bad.ini"}), kExitFault);
+  EXPECT_NE(io.out.find("必须定义作者名"), std::string::npos) << io.out;
+  EXPECT_EQ(io.out.find("关卡名："), std::string::npos) << io.out;
+  const auto dump = [&](const std::vector<std::string>& args) {
+    EXPECT_EQ(Run(args), kExitOk);
+    return io.out;
+  };
+  EXPECT_EQ(dump({DIY2LVB_SOURCE_DIR "/examples/demo.lvb"}), dump({"dump", DIY2LVB_SOURCE_DIR "/examples/demo.lvb"}));
+  // What is no file is still no command.
+  EXPECT_EQ(Run({folder + "/missing.ini"}), kExitUsage);
+  EXPECT_NE(io.err.find("这个命令"), std::string::npos);
+}
+
 TEST_F(LvbtoolTest, DumpShowsTheLevelAndRefusesDamage) {
   ASSERT_EQ(Run({"dump", DIY2LVB_SOURCE_DIR "/examples/demo.lvb"}), kExitOk);
   EXPECT_NE(io.out.find("  关卡背景：枫威湖（4）\n"), std::string::npos);

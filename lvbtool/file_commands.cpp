@@ -126,13 +126,12 @@ int RunDecompile(const Invocation& call, ToolIo& io) {
     return kExitFault;
   const std::u16string shownOutput = output == kStandardStream ? Say(io, Text::kStandardOutput) : ShownPath(output);
   if (description.notes)
-    io.err += ForPeople(io, shownOutput + u": " +
-                                Say(io, Text::kRecoveryNotes,
-                                    {DecimalText(static_cast<int64_t>(description.notes)),
-                                     std::u16string(kRecoveryNoteMark)}) +
-                                u"\n");
-  if (description.utf8)
-    io.err += ForPeople(io, shownOutput + u": " + Say(io, Text::kWrittenAsUtf8) + u"\n");
+    io.err += ForPeople(
+        io, shownOutput + u": " +
+                Say(io, Text::kRecoveryNotes,
+                    {DecimalText(static_cast<int64_t>(description.notes)), std::u16string(kRecoveryNoteMark)}) +
+                u"\n");
+  if (description.utf8) io.err += ForPeople(io, shownOutput + u": " + Say(io, Text::kWrittenAsUtf8) + u"\n");
   return kExitOk;
 }
 

@@ -1,6 +1,7 @@
 // lvbtool: compiled levels from scripts and Makefiles; see `lvbtool --help`.
 #include "lvbtool/commands.h"
 #include "platform/command_line.h"
+#include "platform/console.h"
 #include "platform/read_file.h"
 
 int main(int argc, char** argv) {
@@ -25,5 +26,11 @@ int main(int argc, char** argv) {
     if (status == kExitOk) status = kExitFault;
   }
   WriteErr(io.err);
+  // A window opened for this run alone would close before anyone read it.
+  if (ConsoleClosesWithProgram()) {
+    WriteOut(ForPeople(io, Say(io, Text::kPressAnyKey)));
+    OpenSystemConsole()->WaitForKey();
+    WriteOut("\n");
+  }
   return status;
 }

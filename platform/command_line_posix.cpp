@@ -42,6 +42,8 @@ std::u16string ArgumentText(std::string_view argument) {
 
 bool SystemLanguageIsEnglish() { return false; }
 
+bool ConsoleClosesWithProgram() { return false; }
+
 std::optional<std::string> EnvironmentVariable(const char* name) {
   const char* value = std::getenv(name);
   if (!value) return std::nullopt;

@@ -7,6 +7,7 @@ constexpr TextRow kRows[] = {
     {Text::kHelpGeneralUsage,
      u"usage: lvbtool COMMAND [OPTIONS] FILE...\n"
      u"       lvbtool COMMAND --help\n"
+     u"       lvbtool FILE  (a description: lint and the level's summary; a compiled level: its dump)\n"
      u"\n"
      u"commands:\n"},
     {Text::kHelpFooter,

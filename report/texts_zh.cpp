@@ -7,6 +7,7 @@ constexpr TextRow kRows[] = {
     {Text::kHelpGeneralUsage,
      u"用法：lvbtool 命令 [选项] 文件...\n"
      u"      lvbtool 命令 --help\n"
+     u"      lvbtool 文件（描述文件：检查它并显示关卡概要；编译后的关卡文件：显示它的内容）\n"
      u"\n"
      u"命令：\n"},
     {Text::kHelpFooter,

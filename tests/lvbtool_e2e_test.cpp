@@ -243,7 +243,7 @@ TEST_P(LvbtoolProcessTest, ReadFailuresAndMixedUpFilesSayWhy) {
   }
 }
 
-// A console lvbtool switches to UTF-8 for its text is put back.
+// A console lvbtool writes to keeps its code page, and shows the Chinese whatever the page.
 TEST(LvbtoolConsoleTest, TheConsoleCodePageIsPutBackOnExit) {
   if (std::string(CODE_PAGE_PROBE).empty() || !std::filesystem::exists(LVBTOOL_WINDOWS_EXE) || !Terminal::Available())
     GTEST_SKIP() << "Wine, mingw-w64, " LVBTOOL_WINDOWS_EXE " (make windows) or tmux is missing";
@@ -259,6 +259,44 @@ TEST(LvbtoolConsoleTest, TheConsoleCodePageIsPutBackOnExit) {
   const std::string screen = terminal.Screen();
   EXPECT_NE(screen.find("missing.lvb: 无法读取：找不到这个文件"), std::string::npos) << screen;  // shown in UTF-8
   EXPECT_NE(screen.find("output code page 437\n"), std::string::npos) << screen;
+}
+
+// A Chinese console (code page 936) shows every character of a path, none as '?': lvbtool
+// writes it UTF-16. (Wine's console draws a character beyond U+FFFF as two marks.)
+TEST(LvbtoolConsoleTest, APathOutsideGbkIsShownWhole) {
+  if (!std::filesystem::exists(LVBTOOL_WINDOWS_EXE) || std::string(DIY2LVB_WINE).empty() || !Terminal::Available())
+    GTEST_SKIP() << "Wine, " LVBTOOL_WINDOWS_EXE " (make windows) or tmux is missing";
+  const std::string folder = MakeTempFolder();
+  std::string exe = LVBTOOL_WINDOWS_EXE;
+  std::replace(exe.begin(), exe.end(), '/', '\\');
+  Terminal terminal(folder, "env LC_ALL=zh_CN.UTF-8 WINEDEBUG=-all '" DIY2LVB_WINE "' cmd /c 'chcp 936 & Z:" + exe +
+                                " lint missing-mö🎮.ini'; echo '[ended]'; sleep 600");
+  ASSERT_TRUE(terminal.Shows("[ended]")) << terminal.Screen();
+  const std::string screen = terminal.Screen();
+  EXPECT_NE(screen.find("missing-mö"), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("missing-m?"), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("mö?"), std::string::npos) << screen;
+  EXPECT_NE(screen.find(".ini: 无法读取：找不到这个文件"), std::string::npos) << screen;
+}
+
+// A file dropped onto lvbtool.exe: a window of its own, shown by kind, and a key ends it.
+TEST(LvbtoolConsoleTest, ADroppedFileIsShownAndTheWindowWaitsForAKey) {
+  if (!std::filesystem::exists(LVBTOOL_WINDOWS_EXE) || std::string(DIY2LVB_WINE).empty() || !Terminal::Available())
+    GTEST_SKIP() << "Wine, " LVBTOOL_WINDOWS_EXE " (make windows) or tmux is missing";
+  const std::string folder = MakeTempFolder();
+  std::filesystem::copy_file(DIY2LVB_SOURCE_DIR "/examples/demo.ini", folder + "/demo.ini");
+  std::filesystem::copy_file(DIY2LVB_SOURCE_DIR "/examples/demo.lvb", folder + "/demo.lvb");
+  for (const auto& [file, shown] : {std::pair<std::string, std::string>{"demo.ini", "波数：4 波，8 只僵尸，2 个旗帜波"},
+                                    {"demo.lvb", "  关卡背景：枫威湖（4）"}}) {
+    Terminal terminal(folder, "env LC_ALL=zh_CN.UTF-8 WINEDEBUG=-all '" DIY2LVB_WINE "' '" LVBTOOL_WINDOWS_EXE "' " +
+                                  file + "; echo '[ended]'; sleep 600");
+    ASSERT_TRUE(terminal.Shows("请按任意键继续. . .")) << terminal.Screen();
+    const std::string screen = terminal.Screen();
+    EXPECT_NE(screen.find(shown), std::string::npos) << screen;
+    EXPECT_EQ(screen.find("[ended]"), std::string::npos) << screen;
+    terminal.Keys({"x"});
+    EXPECT_TRUE(terminal.Shows("[ended]")) << terminal.Screen();
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, LvbtoolProcessTest, testing::Values(Build::kLinux, Build::kWindows, Build::kNode),

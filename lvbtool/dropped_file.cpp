@@ -1,0 +1,38 @@
+#include "lvbtool/dropped_file.h"
+
+#include "compiled/level_reader.h"
+#include "description/read_description.h"
+#include "lvbtool/file_commands.h"
+#include "platform/read_file.h"
+#include "report/file_kind.h"
+#include "report/summary.h"
+#include "text/visible_text.h"
+
+bool IsReadableFile(const std::string& path) {
+  return path != kStandardStream && std::holds_alternative<FileBytes>(ReadRegularFile(path));
+}
+
+int ShowDroppedFile(const std::string& path, ToolIo& io) {
+  Invocation call;
+  call.operands = {path};
+  const auto bytes = ReadInput(io, path);
+  if (!bytes) return kExitFault;
+  if (ReadAsCompiledLevel(bytes->View(), path)) return RunDump(call, io);
+  const int status = RunLint(call, io);
+  // A description that does not compile has had its message from lint.
+  DescribedLevel level;
+  if (ReadDescription(DescriptionFile::FromBytes(bytes->View()), level)) return status;
+  const auto compiled = CompiledFile(*level.document, io.clock);
+  if (!compiled) return status;
+  const auto read = ReadCompiledLevel(*compiled);
+  if (const auto* intact = std::get_if<CompiledLevel>(&read)) {
+    std::u16string text = u"\n";
+    for (SummaryLine& line : SummarizeLevel(*intact, io.language)) {
+      for (size_t p = 0; (p = line.value.find(u'\n', p)) != std::u16string::npos; p += 5)
+        line.value.replace(p, 1, u"<br/>");
+      text += Say(io, Text::kLabelled, {line.label, VisibleText(line.value)}) + u"\n";
+    }
+    io.out += ForPeople(io, text);
+  }
+  return status;
+}
