@@ -140,18 +140,20 @@ int RunLint(const Invocation& call, ToolIo& io) {
   if (ReadsStandardInputTwice(inputs)) return UsageError(io, Say(io, Text::kStandardInputOnce));
   size_t count = 0, unread = 0;
   for (const std::string& input : inputs) {
+    HandOver(io);  // what is said of each file in its place, and the count last
     auto bytes = ReadDescriptionBytes(io, input);
     if (!bytes) {
       ++unread;
       continue;
     }
-    for (const LintFinding& finding : LintDescription(DescriptionFile::FromBytes(std::move(*bytes)))) {
+    for (const LintFinding& finding : LintFile(std::move(*bytes))) {
       io.out +=
           ForPeople(io, FileAndLine(io, input, finding.line ? std::optional<uint32_t>(finding.line) : std::nullopt) +
                             u" " + VisibleText(finding.message) + u"\n");
       ++count;
     }
   }
+  HandOver(io);
   // "0 处发现" alone would read as a clean file.
   const std::u16string found = DecimalText(static_cast<int64_t>(count));
   io.out +=

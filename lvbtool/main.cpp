@@ -19,6 +19,10 @@ int main(int argc, char** argv) {
     if (!outputCut && !WriteOut(io.out)) outputCut = true;
     io.out.clear();
   };
+  io.flushErr = [&] {
+    WriteErr(io.err);
+    io.err.clear();
+  };
   int status = RunLvbtool(CommandLineArguments(argc, argv), io);
   io.flushOut();
   if (outputCut) {

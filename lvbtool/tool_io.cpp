@@ -16,6 +16,11 @@ std::u16string Say(const ToolIo& io, Text id, std::initializer_list<std::u16stri
   return Say(io.language, id, args);
 }
 
+void HandOver(ToolIo& io) {
+  if (io.flushOut) io.flushOut();
+  if (io.flushErr) io.flushErr();
+}
+
 void WriteStreamed(ToolIo& io, std::string_view bytes) {
   io.out += bytes;
   if (io.flushOut && io.out.size() >= (size_t{1} << 16)) io.flushOut();

@@ -22,10 +22,15 @@ struct ToolIo {
   // Hands io.out over as far as it goes (main: to standard output), so that a
   // long output need not stand whole in memory; unset, it all waits in io.out.
   std::function<void()> flushOut;
+  // Hands io.err over now (main: to standard error); unset, it waits to the end.
+  std::function<void()> flushErr;
 };
 
 // Appends to io.out, handing it over now and then.
 void WriteStreamed(ToolIo& io, std::string_view bytes);
+// Hands over what waits in io.out, then in io.err: so that what is said of
+// one input stands before what is said of the next one, on a terminal too.
+void HandOver(ToolIo& io);
 
 inline constexpr int kExitOk = 0, kExitFault = 1, kExitUsage = 2;
 

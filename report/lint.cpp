@@ -9,6 +9,7 @@
 #include "description/format_rules.h"
 #include "description/read_description.h"
 #include "report/compile_fault.h"
+#include "report/misread_encoding.h"
 #include "report/nearest_names.h"
 #include "report/recovery_note.h"
 #include "text/cp936.h"
@@ -440,3 +441,8 @@ class Linter : public ReadRecorder {
 }  // namespace
 
 std::vector<LintFinding> LintDescription(const DescriptionFile& file) { return Linter(file).Run(); }
+
+std::vector<LintFinding> LintFile(FileBytes bytes) {
+  if (auto misread = MisreadEncoding(bytes.View())) return {std::move(*misread)};
+  return LintDescription(DescriptionFile::FromBytes(std::move(bytes)));
+}

@@ -51,3 +51,7 @@ struct LintFinding {
 // Findings in the order of the file's lines, those of the file as a whole
 // first.
 std::vector<LintFinding> LintDescription(const DescriptionFile& file);
+
+// Lint of a file as the compiler reads it: an encoding it would misread,
+// alone, else what LintDescription finds.
+std::vector<LintFinding> LintFile(FileBytes bytes);

@@ -234,6 +234,50 @@ TEST(LintTest, NamesPastedInUtf8AreRecognised) {
   EXPECT_EQ(findings[0].suggestion, u"枫威湖");
 }
 
+// A file the compiler would read in the wrong encoding: said first and alone,
+// with the way out; every other file is linted as it reads.
+TEST(LintTest, AMisreadEncodingIsSaidAlone) {
+  const std::string gbk = Gbk(kValid);
+  std::string utf16le, utf16be;
+  for (const char16_t u : kValid) {
+    utf16le += {static_cast<char>(u & 0xFF), static_cast<char>(u >> 8)};
+    utf16be += {static_cast<char>(u >> 8), static_cast<char>(u & 0xFF)};
+  }
+  // A UTF-8 file with a name pasted from a GBK one on line 6.
+  const std::string pasted = Utf8(kTexts.substr(0, kTexts.find(u"关卡背景=") + 5)) + Gbk(u"枫威湖") + "\n" +
+                             Utf8(kTexts.substr(kTexts.find(u"关卡难度")) + kOneWave);
+  struct Case {
+    const char* name;
+    std::string bytes;
+    uint32_t line;          // of the finding, when there is one
+    std::u16string_view says;  // empty: linted as it reads
+  };
+  const Case cases[] = {
+      {"UTF-16LE without a mark", utf16le, 0, u"这个文件是没有字节顺序标记（BOM）的 UTF-16LE，编译器把它当作 GBK 读取"},
+      {"UTF-16BE without a mark", utf16be, 0, u"没有字节顺序标记（BOM）的 UTF-16BE"},
+      {"UTF-8 with GBK bytes", pasted, 6,
+       u"这个文件是按 UTF-8 写的，但第 6 行有不是 UTF-8 的字节（B7 E3 CD FE），所以编译器把整个文件当作 GBK 读取"},
+      {"GBK", gbk, 0, u""},
+      {"UTF-8", Utf8(kValid), 0, u""},
+      {"UTF-16 with a mark", Utf16(kValid, true), 0, u""},
+      {"GBK with a name pasted in UTF-8", Gbk(kTexts.substr(0, kTexts.find(u"关卡背景=") + 5)) + Utf8(u"枫威湖") + "\n",
+       0, u""},
+      {"no section at all", std::string("\x00\x81\xFF\xFE garbage \x00\x00", 17), 0, u""},
+  };
+  for (const Case& c : cases) {
+    const auto findings = LintFile(FileBytes(c.bytes));
+    if (c.says.empty()) {
+      EXPECT_EQ(Golden(findings), Golden(LintDescription(DescriptionFile::FromBytes(c.bytes)))) << c.name;
+      continue;
+    }
+    ASSERT_EQ(findings.size(), 1u) << c.name << "\n" << Golden(findings);
+    EXPECT_EQ(findings[0].kind, LintKind::kWrongEncoding) << c.name;
+    EXPECT_TRUE(findings[0].stopsCompile) << c.name;
+    EXPECT_EQ(findings[0].line, c.line) << c.name;
+    EXPECT_NE(findings[0].message.find(c.says), std::u16string::npos) << c.name << ": " << EncodeUtf8(findings[0].message);
+  }
+}
+
 TEST(NearestNamesTest, TheNearestNamesWithinAThirdOfTheirLength) {
   const std::vector<std::string_view> names = {"\xCC\xFA\xCD\xB0\xBD\xA9\xCA\xAC",   // 铁桶僵尸
                                                "\xC6\xD5\xCD\xA8\xBD\xA9\xCA\xAC",   // 普通僵尸

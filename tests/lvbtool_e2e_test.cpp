@@ -146,6 +146,12 @@ TEST_P(LvbtoolProcessTest, SeveralFilesWithOneBad) {
   r = Run({"lint", "missing.ini"});
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(r.output, "0 处发现，1 个文件无法读取\n");
+  // On a terminal both streams show as one: each file's words in their place, the count last.
+  r = Run({"lint", "demo.ini", "missing.ini", "demo.ini"}, "", {}, {"/bin/sh", "-c", "exec \"$@\" 2>&1", "sh"});
+  const size_t missing = r.output.find("\nmissing.ini: ");
+  ASSERT_NE(missing, std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("\ndemo.ini:38: ", missing), std::string::npos) << r.output;
+  EXPECT_TRUE(r.output.ends_with("\n2 处发现，1 个文件无法读取\n")) << r.output;
 }
 
 // Standard output on a full disk: what went out is cut, and the status and a message say so.

@@ -22,6 +22,7 @@
 #include "report/dump.h"
 #include "report/file_kind.h"
 #include "report/lint.h"
+#include "report/misread_encoding.h"
 #include "report/names.h"
 #include "report/summary.h"
 #include "text/cp936.h"
@@ -109,7 +110,9 @@ val OpenDescriptionFile(const std::string& bytes, const std::string& fileName, d
   out.set("encoding", EncodingName(file.GetEncoding()));
   out.set("text", DescriptionText(file));
   val findings = val::array();
-  for (const LintFinding& f : LintDescription(file)) {
+  // A misread encoding is said alone, as `lvbtool lint` says it.
+  const auto misread = MisreadEncoding(bytes);
+  for (const LintFinding& f : misread ? std::vector<LintFinding>{*misread} : LintDescription(file)) {
     val finding = val::object();
     finding.set("line", f.line);
     finding.set("message", f.message);

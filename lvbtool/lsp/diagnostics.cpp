@@ -36,16 +36,11 @@ constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
 std::vector<PlacedFinding> PlaceFindings(const OpenDescription& d) {
   std::vector<PlacedFinding> placed;
-  const size_t lastLine = d.LineCount() - 1;
-  for (const LintFinding& f : LintDescription(d.File())) {
-    const LintTarget target = f.line == 0 ? LintTarget::kFile : f.target;
-    const size_t line = f.line == 0 ? 0 : std::min<size_t>(f.line - 1, lastLine);
-    // What stops a compile is an error, the rest a warning.
-    const int severity = f.stopsCompile ? lsp::kSeverityError : lsp::kSeverityWarning;
-    placed.push_back({line, SpanOf(d, line, target, f.item), f.kind, severity, f.message, f.suggestion});
-  }
+  // Text that the compiler would misread, or that the editor could not
+  // decode, is said first and alone: every other finding would come from the
+  // misreading. A UTF-8 file opened as GBK shows both: the first is the one.
   const std::string& text = d.Document().Text();
-  if (const size_t at = text.find(kReplacement); at != std::string::npos) {
+  if (const size_t at = text.find(kReplacement); at != std::string::npos && !d.Misread()) {
     size_t line = 0;
     while (line + 1 < d.LineCount() && d.Line(line + 1).data() - text.data() <= static_cast<std::ptrdiff_t>(at)) ++line;
     const size_t column = at - static_cast<size_t>(d.Line(line).data() - text.data());
@@ -56,6 +51,15 @@ std::vector<PlacedFinding> PlaceFindings(const OpenDescription& d) {
                       u"文本里有无法解码的字符（U+FFFD）：这个文件多半是 GBK 编码，却没有按 GBK 打开。"
                       u"请用 GBK 编码重新打开它，否则保存时这些字符就丢了",
                       {}});
+    return placed;
+  }
+  const size_t lastLine = d.LineCount() - 1;
+  for (const LintFinding& f : d.Misread() ? std::vector<LintFinding>{*d.Misread()} : LintDescription(d.File())) {
+    const LintTarget target = f.line == 0 ? LintTarget::kFile : f.target;
+    const size_t line = f.line == 0 ? 0 : std::min<size_t>(f.line - 1, lastLine);
+    // What stops a compile is an error, the rest a warning.
+    const int severity = f.stopsCompile ? lsp::kSeverityError : lsp::kSeverityWarning;
+    placed.push_back({line, SpanOf(d, line, target, f.item), f.kind, severity, f.message, f.suggestion});
   }
   return placed;
 }

@@ -18,7 +18,8 @@ struct PlacedFinding {
   std::u16string suggestion;  // what a quick fix writes over the span; empty for none
 };
 
-// Lint's findings in file order, then a warning if the text holds U+FFFD.
+// Lint's findings in file order; alone, a warning if the text holds U+FFFD
+// or the finding of an encoding the compiler would misread.
 std::vector<PlacedFinding> PlaceFindings(const OpenDescription& description);
 
 Json DiagnosticJson(const OpenDescription& description, const PlacedFinding& finding, PositionEncoding encoding);

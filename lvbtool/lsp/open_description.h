@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "description/description_file.h"
+#include "report/lint.h"
 #include "lvbtool/lsp/description_lines.h"
 #include "lvbtool/lsp/text_document.h"
 
@@ -18,6 +19,8 @@ class OpenDescription {
 
   const TextDocument& Document() const { return document; }
   const DescriptionFile& File() const { return file; }
+  // An encoding the compiler would misread in that GBK file, as lint says it.
+  const std::optional<LintFinding>& Misread() const { return misread; }
   size_t LineCount() const { return document.LineCount(); }
   std::string_view Line(size_t line) const { return document.Line(line); }
   // Taken apart when asked: a large level has millions of lines.
@@ -35,5 +38,6 @@ class OpenDescription {
  private:
   TextDocument document;
   std::vector<uint32_t> headerOf;  // per line: header line + 1, 0 before the first header
+  std::optional<LintFinding> misread;  // set while `file` is made, so it stands before it
   DescriptionFile file;
 };

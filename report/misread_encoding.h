@@ -1,0 +1,12 @@
+// A description saved in an encoding the compiler does not take it for:
+// UTF-16 without a byte-order mark, or UTF-8 with bytes that are no UTF-8
+// somewhere (which makes the whole file read as GBK). All else lint would
+// say of such a file comes from the misreading, so this is said alone.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "report/lint.h"
+
+std::optional<LintFinding> MisreadEncoding(std::string_view bytes);
