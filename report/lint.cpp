@@ -9,6 +9,7 @@
 #include "description/format_rules.h"
 #include "description/read_description.h"
 #include "report/compile_fault.h"
+#include "report/look_alike.h"
 #include "report/misread_encoding.h"
 #include "report/nearest_names.h"
 #include "report/recovery_note.h"
@@ -35,21 +36,29 @@ std::optional<std::string_view> Utf8Twin(std::string_view bytes, const std::vect
   return std::nullopt;
 }
 
-// What to tell of a name that is none of `names`: the name it was meant to
-// be, if one is near; fills `suggestion` with it.
-std::u16string NameHint(std::string_view written, const std::vector<std::string_view>& names,
-                        std::u16string& suggestion) {
-  if (written.empty()) return u"";
-  if (const auto twin = Utf8Twin(written, names)) {
-    suggestion = W(*twin);
-    return u"；" + Quote(*twin) + u"是按 UTF-8 写的，文件按 GBK 读取";
-  }
-  const std::vector<std::u16string> near = NearestNames(W(written), names);
+// "；是不是想写“A”或“B”？" for the names meant, if any; fills `suggestion` with the first.
+std::u16string Suggest(const std::vector<std::u16string>& near, std::u16string& suggestion) {
   if (near.empty()) return u"";
   suggestion = near[0];
   std::u16string hint = u"；是不是想写";
   for (size_t i = 0; i < near.size(); ++i) hint += (i ? u"或“" : u"“") + near[i] + u"”";
   return hint + u"？";
+}
+
+// What to tell of a name that is none of `names`: the name it was meant to
+// be, if one is near; fills `suggestion` with it.
+std::u16string NameHint(std::string_view written, std::u16string_view text, const std::vector<std::string_view>& names,
+                        std::u16string& suggestion) {
+  if (written.empty()) return u"";
+  if (const auto alike = FindLookAlike(text, names)) {
+    suggestion = alike->name;
+    return u"；" + alike->difference + u"，应为“" + alike->name + u"”";
+  }
+  if (const auto twin = Utf8Twin(written, names)) {
+    suggestion = W(*twin);
+    return u"；" + Quote(*twin) + u"是按 UTF-8 写的，文件按 GBK 读取";
+  }
+  return Suggest(NearestNames(text, names), suggestion);
 }
 
 std::vector<std::string_view> TableNames(const NameTable& table) {
@@ -143,7 +152,7 @@ class Linter : public ReadRecorder {
     if (read.rule.kind == KeyKind::kSlotList) {
       if (used && id < 0 && !item.empty()) {
         std::u16string suggestion;
-        const std::u16string hint = TableHint(*read.rule.names, item, suggestion);
+        const std::u16string hint = TableHint(*read.rule.names, item, ItemText(read, index, item), suggestion);
         const size_t at = itemFinding(LintKind::kUnknownSlotPlant, Quote(item) + u"不是植物名，卡槽 " + DecimalText(index + 1) + u" 保持为空" +
                                       CommaHint(item) + hint);
         findings[at].suggestion = suggestion;
@@ -160,6 +169,7 @@ class Linter : public ReadRecorder {
     if (!list.ended) {
       list.ended = true;
       list.endItem = std::string(item);
+      list.endText = ItemText(read, index, item);
       list.endIndex = index;
       return;
     }
@@ -173,7 +183,8 @@ class Linter : public ReadRecorder {
 
   bool ReadOnAfter(const KeyRead& read, const StepFailure& failure) override {
     std::u16string suggestion;
-    const std::u16string hint = read.rule.names ? TableHint(*read.rule.names, read.value, suggestion) : u"";
+    const std::u16string hint =
+        read.rule.names ? TableHint(*read.rule.names, read.value, ValueText(read), suggestion) : u"";
     const size_t at = Fault(failure, hint);
     findings[at].suggestion = suggestion;
     findings[at].target = read.value.empty() ? LintTarget::kKey : LintTarget::kValue;
@@ -187,6 +198,7 @@ class Linter : public ReadRecorder {
     std::optional<size_t> finding;  // of the slots past the last
     bool ended = false;             // a mark list met its first non-plant
     std::string endItem;
+    std::u16string endText;  // as the file holds it
     int32_t endIndex = 0;
     std::vector<std::string> dropped;
   };
@@ -232,7 +244,7 @@ class Linter : public ReadRecorder {
           list.endItem.empty() ? u"列表在第 " + DecimalText(list.endIndex + 1) + u" 项（空）处结束"
                                : u"列表在" + Quote(list.endItem) + u"处结束（不是植物名）" + CommaHint(list.endItem);
       if (!list.dropped.empty()) message += u"，之后的 " + joined() + u" 被丢弃";
-      if (!list.endItem.empty()) message += TableHint(*list.rule->names, list.endItem, suggestion);
+      if (!list.endItem.empty()) message += TableHint(*list.rule->names, list.endItem, list.endText, suggestion);
       LintFinding& f = AtPlace(list.place, LintKind::kListEnded, LintTarget::kValueItem, std::move(message));
       f.item = list.endIndex;
       f.suggestion = suggestion;
@@ -275,7 +287,7 @@ class Linter : public ReadRecorder {
             .suggestion = W(*twin);
         return;
       }
-      const std::u16string hint = NameHint(at.name, names, suggestion);
+      const std::u16string hint = NameHint(at.name, W(at.name), names, suggestion);
       Add(at.line, LintKind::kUnknownSection, LintTarget::kSectionName, u"未知的节" + Quote(at.name) + u"，不会被读取" + hint).suggestion =
           suggestion;
     };
@@ -411,7 +423,8 @@ class Linter : public ReadRecorder {
           u"键" + Quote(at.key) + u"属于 [" + W(other.name) + u"]，写在 [" + W(section.name) + u"] 里不会被读取");
       return;
     }
-    std::u16string hint = NameHint(at.key, keys, suggestion);
+    std::u16string hint = NameHint(at.key, W(at.key), keys, suggestion);
+    if (hint.empty()) hint = Suggest(NamesSharing(W(at.key), keys), suggestion);
     const bool waveSection = RuleOfKind(KeyKind::kWaveZombieType).section == section.name;
     if (hint.empty() && waveSection)
       hint = u"（僵尸的键写作" + Quote(WaveZombieKey(1, 1) + std::string(RuleOfKind(KeyKind::kWaveZombieType).key)) +
@@ -421,16 +434,35 @@ class Linter : public ReadRecorder {
   }
 
   // NameHint for a table's names; a level may misspell one name a thousand times.
-  std::u16string TableHint(const NameTable& table, std::string_view written, std::u16string& suggestion) {
-    auto [it, added] = hints.try_emplace(std::make_pair(&table, std::string(written)));
-    if (added) it->second.first = NameHint(written, TableNames(table), it->second.second);
+  std::u16string TableHint(const NameTable& table, std::string_view written, std::u16string text,
+                           std::u16string& suggestion) {
+    auto [it, added] = hints.try_emplace(std::make_pair(&table, std::move(text)));
+    if (added) it->second.first = NameHint(written, it->first.second, TableNames(table), it->second.second);
     suggestion = it->second.second;
     return it->second.first;
   }
 
+  // A value, or one item of a list, with every character the file holds: a
+  // file in UTF-8 or UTF-16 may hold what GBK lacks (a zero-width space).
+  std::u16string ValueText(const KeyRead& read) const {
+    if (file.GetEncoding() == DescriptionFile::Encoding::kGbk) return W(read.value);
+    return file.ReadProfileText(read.rule.section, read.key);
+  }
+  std::u16string ItemText(const KeyRead& read, int32_t index, std::string_view item) const {
+    if (file.GetEncoding() == DescriptionFile::Encoding::kGbk) return W(item);
+    const std::u16string all = file.ReadProfileText(read.rule.section, read.key);
+    std::u16string_view rest = all;
+    for (int32_t i = 0; i < index; ++i) {
+      const size_t comma = rest.find(u',');
+      if (comma == std::u16string_view::npos) return W(item);
+      rest.remove_prefix(comma + 1);
+    }
+    return std::u16string(rest.substr(0, rest.find(u',')));
+  }
+
   const DescriptionFile& file;
-  std::map<std::pair<const NameTable*, std::string>, std::pair<std::u16string, std::u16string>>
-      hints;  // hint, suggestion
+  std::map<std::pair<const NameTable*, std::u16string>, std::pair<std::u16string, std::u16string>>
+      hints;  // by the text as the file holds it: hint, suggestion
   std::vector<LintFinding> findings;
   std::map<Place, std::vector<size_t>> placed;  // findings of reads, by the key they read
   ListNote list;

@@ -218,6 +218,13 @@ INSTANTIATE_TEST_SUITE_P(
              kTexts + u"[波数信息]\n关卡总波数=1\n第1波僵尸1类型=普通僵尸\n第01波僵尸2类型=普通僵尸\n"
                       u"第1波僵尸2名字=普通僵尸\n"),
         Case("unknown_key_hint", kTexts + u"关卡背影=枫威湖\n" + kOneWave),
+        // Names that differ only by what one cannot see, or by full-width letters.
+        Case("look_alikes", u"[文件信息]\n关卡名　=a\n作者名=b\n关卡简介=c\n[基础信息]\n关卡背景=枫威湖　\n"
+                            u"关卡难度=Ｅａｓｙ\n[波数信息]\n关卡总波数=1\n第1波僵尸1类型=普通\t僵尸\n"
+                            u"[卡片信息]\n卡槽卡片=向日葵, 坚果墙\n禁用卡片=　　荷叶\n"),
+        // Keys as authors shorten or reword them.
+        Case("plausible_keys", u"[文件信息]\n关卡名=a\n作者名=b\n关卡介绍=c\n简介=c\n[基础信息]\n关卡背景=枫威湖\n"
+                               u"关卡难度=Easy\n[波数信息]\n总波数=1\n第1波僵尸1类型=普通僵尸\n[卡片信息]\n卡槽=6\n"),
         Case("key_in_another_section", kTexts + u"关卡总波数=1\n第1波僵尸1类型=普通僵尸\n[波数信息]\n关卡总波数=1\n"
                                                 u"第1波僵尸1类型=普通僵尸\n卡槽数量=6\n")),
     [](const testing::TestParamInfo<LintCase>& c) { return std::string(c.param.name); });
@@ -231,6 +238,16 @@ TEST(LintTest, NamesPastedInUtf8AreRecognised) {
   EXPECT_EQ(findings[0].line, 6u);
   EXPECT_TRUE(findings[0].message.starts_with(u"未定义的背景名（[基础信息] 关卡背景）")) << Golden(findings);
   EXPECT_NE(findings[0].message.find(u"UTF-8"), std::u16string::npos);
+  EXPECT_EQ(findings[0].suggestion, u"枫威湖");
+}
+
+// A file in UTF-8 may hold what GBK lacks: a zero-width space is named too.
+TEST(LintTest, InvisibleCharactersGbkLacksAreNamed) {
+  const std::string file = Utf8(kTexts.substr(0, kTexts.find(u"关卡背景=") + 5) + u"\u200B枫威湖\n" +
+                                kTexts.substr(kTexts.find(u"关卡难度")) + kOneWave);
+  const auto findings = LintDescription(DescriptionFile::FromBytes(file));
+  ASSERT_EQ(findings.size(), 1u) << Golden(findings);
+  EXPECT_EQ(findings[0].message, u"未定义的背景名（[基础信息] 关卡背景）；开头有一个零宽空格，应为“枫威湖”");
   EXPECT_EQ(findings[0].suggestion, u"枫威湖");
 }
 

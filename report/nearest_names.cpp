@@ -45,3 +45,38 @@ std::vector<std::u16string> NearestNames(std::u16string_view written, const std:
     if (n.distance == near[0].distance && out.size() < kMostShown) out.push_back(n.name);
   return out;
 }
+
+namespace {
+
+// The length of the longest common subsequence.
+size_t Shared(std::u16string_view a, std::u16string_view b) {
+  std::vector<size_t> row(b.size() + 1, 0);
+  for (size_t i = 1; i <= a.size(); ++i) {
+    size_t diagonal = 0;
+    for (size_t j = 1; j <= b.size(); ++j) {
+      const size_t up = row[j];
+      row[j] = a[i - 1] == b[j - 1] ? diagonal + 1 : std::max(row[j], row[j - 1]);
+      diagonal = up;
+    }
+  }
+  return row[b.size()];
+}
+
+}  // namespace
+
+std::vector<std::u16string> NamesSharing(std::u16string_view written, const std::vector<std::string_view>& known) {
+  constexpr size_t kMostShown = 3;
+  std::vector<std::pair<std::u16string, size_t>> sharing;
+  size_t most = 0;
+  for (std::string_view gbk : known) {
+    std::u16string name = AnsiToWide(gbk);
+    const size_t shared = Shared(written, name);
+    if (shared < 2 || name == written || (shared < written.size() && shared + 1 < name.size())) continue;
+    most = std::max(most, shared);
+    sharing.emplace_back(std::move(name), shared);
+  }
+  std::vector<std::u16string> out;
+  for (auto& [name, shared] : sharing)
+    if (shared == most && out.size() < kMostShown) out.push_back(std::move(name));
+  return out;
+}
