@@ -66,10 +66,11 @@ TEST_F(LvbtoolTest, UsageErrorsAreTwoLinesAndExitTwo) {
   const std::vector<Case> cases = {
       {{}, {}, "没有给出命令", "no command given"},
       {{"frob"}, {}, "没有“frob”这个命令", "unknown command 'frob'"},
-      {{"D:\\我的关卡\\第 1 关.ini"},
+      // A file dropped onto lvbtool.exe that is not there (a Chinese one: the process tests).
+      {{"D:\\my levels\\level 1.ini"},
        {},
-       "没有“D:\\我的关卡\\第 1 关.ini”这个命令",
-       "unknown command 'D:\\我的关卡\\第 1 关.ini'"},
+       "没有“D:\\my levels\\level 1.ini”这个命令",
+       "unknown command 'D:\\my levels\\level 1.ini'"},
       {{"--frob"}, {}, "没有“--frob”这个选项", "unknown option '--frob'"},
       {{"compile"}, {}, "compile 需要 DESC.ini...", "compile needs DESC.ini..."},
       {{"dump", "a.lvb", "b.lvb"},
