@@ -12,7 +12,8 @@ expected=$( {
   printf '%s\n' bin/diy2lvb bin/lvbtool \
     share/man/man1/diy2lvb.1.gz share/man/man1/lvbtool.1.gz \
     share/bash-completion/completions/lvbtool \
-    share/doc/diy2lvb/README.md share/doc/diy2lvb/docs/lvbtool.md share/doc/diy2lvb/docs/guide.zh.md \
+    share/doc/diy2lvb/README.md share/doc/diy2lvb/docs/lvbtool.md share/doc/diy2lvb/docs/guide.zh.md share/doc/diy2lvb/copyright \
+    share/doc/diy2lvb/changelog.gz \
     share/nvim/site/lua/lvbtool.lua
   (cd "$source/examples" && find . -type f | sed 's|^\./|share/doc/diy2lvb/examples/|')
 } | LC_ALL=C sort)

@@ -62,6 +62,7 @@ else
       usr/share/man/man1/diy2lvb.1.gz usr/share/man/man1/lvbtool.1.gz \
       usr/share/bash-completion/completions/lvbtool \
       usr/share/doc/diy2lvb/README.md usr/share/doc/diy2lvb/docs/lvbtool.md usr/share/doc/diy2lvb/docs/guide.zh.md \
+      usr/share/doc/diy2lvb/copyright usr/share/doc/diy2lvb/changelog.gz \
       usr/share/nvim/site/lua/lvbtool.lua "usr/share/diy2lvb/diy2lvb-$version.vsix"
     sed 's|^|usr/share/doc/diy2lvb/examples/|' <<< "$examples"
   } | LC_ALL=C sort)
@@ -88,6 +89,22 @@ else
   fi
   cmp -s "$source/editors/nvim/lvbtool.lua" "$root/usr/share/nvim/site/lua/lvbtool.lua" ||
     fail "the Debian package's Neovim setup is not editors/nvim/lvbtool.lua"
+  # The licence as Debian's machine-readable copyright, with LICENSE's own words.
+  grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/$' "$root/usr/share/doc/diy2lvb/copyright" &&
+    grep -q '^License: Expat$' "$root/usr/share/doc/diy2lvb/copyright" &&
+    diff <(sed -n '/^Permission/,$p' "$source/LICENSE") \
+         <(sed -n '/^ Permission/,$p' "$root/usr/share/doc/diy2lvb/copyright" | sed 's/^ \.$//; s/^ //') >/dev/null ||
+    fail "the Debian package's copyright is not LICENSE in Debian's form"
+  if command -v lintian >/dev/null; then
+    # Root is what CI runs as; lintian only warns about it.
+    tags=$(lintian --fail-on error "$deb" 2>&1)
+    status=$?
+    tags=$(grep -v 'running with root privileges' <<< "$tags")
+    [[ $status == 0 ]] || fail "lintian finds errors in the Debian package:"$'\n'"$tags"
+    [[ -z $tags ]] && echo "lintian: no errors or warnings" || echo "lintian: $tags"
+  else
+    echo "lintian not found: the Debian package's policy check is skipped"
+  fi
 fi
 
 # --- the Windows zip
@@ -96,13 +113,14 @@ if [[ ! -f $zip ]]; then
 else
   top=diy2lvb-${version}-win64
   expected=$( {
-    printf '%s\n' "$top/diy2lvb.exe" "$top/lvbtool.exe" "$top/使用说明.txt" \
+    printf '%s\n' "$top/diy2lvb.exe" "$top/lvbtool.exe" "$top/使用说明.txt" "$top/LICENSE.txt" \
       "$top/editors/diy2lvb-$version.vsix" "$top/editors/nvim/lvbtool.lua"
     sed "s|^|$top/examples/|" <<< "$examples"
   } | LC_ALL=C sort)
   got=$(unzip -Z1 "$zip" | grep -v '/$' | LC_ALL=C sort)
   [[ $got == "$expected" ]] || fail "the zip's files differ:"$'\n'"$(diff <(echo "$expected") <(echo "$got"))"
   [[ $(unzip -Z1 "$zip" | grep -v '/$') == "$expected" ]] || fail "the zip's entries are not in name order"
+  cmp -s <(unzip -p "$zip" "$top/LICENSE.txt") "$source/LICENSE" || fail "the zip's LICENSE.txt is not LICENSE"
   (cd "$work" && unzip -q "$zip") || fail "unzip $zip failed"
   guide=$work/$top/使用说明.txt
   if [[ ! -f $guide ]]; then
