@@ -34,11 +34,13 @@ local function has_header(text, list)
 end
 M.has_header = has_header
 
+-- Through libuv, which takes UTF-8 names on Windows too (level files often
+-- have Chinese names).
 local function file_has_gbk_header(path)
-  local file = io.open(path, 'rb')
-  if not file then return false end
-  local head = file:read(bytes_looked_at) or ''
-  file:close()
+  local fd = vim.loop.fs_open(path, 'r', 438)
+  if not fd then return false end
+  local head = vim.loop.fs_read(fd, bytes_looked_at, 0) or ''
+  vim.loop.fs_close(fd)
   return has_header(head, M.gbk_names)
 end
 
