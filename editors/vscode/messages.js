@@ -26,6 +26,14 @@ const WORDS = {
     en: (count) => `lvbtool lsp ended unexpectedly ${count} times in three minutes and will not be started ` +
       'again. The "diy2lvb" output shows what it said; once mended, run "重新启动 lvbtool lsp（diy2lvb）".',
   },
+  failedToStart: {
+    zh: (command) => `lvbtool lsp 没有启动起来（${command} 一开始就退出了），不再重试。这个 lvbtool 可能太旧，` +
+      '没有 lsp 命令；输出面板“diy2lvb”里有它说的话。换好以后运行命令“重新启动 lvbtool lsp（diy2lvb）”，' +
+      '或者改设置 diy2lvb.lvbtoolPath。',
+    en: (command) => `lvbtool lsp did not start (${command} ended at once) and is not tried again. That lvbtool ` +
+      'may be too old to have the lsp command; the "diy2lvb" output shows what it said. Then run ' +
+      '"重新启动 lvbtool lsp（diy2lvb）" or change diy2lvb.lvbtoolPath.',
+  },
   showOutput: { zh: () => '查看输出', en: () => 'Show Output' },
 };
 

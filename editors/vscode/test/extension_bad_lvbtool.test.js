@@ -1,8 +1,10 @@
 'use strict';
 // The bundled extension where lvbtool cannot be found: nothing is said while
 // only other files are open, one message for any number of descriptions, a
-// new one when the setting names another missing program, and the server
-// starts once the setting names the real one.
+// new one when the setting names another missing program; one that ends at
+// once (no `lsp` command) is said once and not tried again, without a promise
+// left rejected unhandled (the test runner fails on one); the server starts
+// once the setting names the real one.
 // env: EXTENSION_BUNDLE (dist/extension.js), LVBTOOL
 const test = require('node:test');
 const assert = require('node:assert');
@@ -49,9 +51,20 @@ test('a missing lvbtool is said once, with where to set it', async () => {
   assert.strictEqual(harness.shown.length, 2);
   assert.strictEqual(children.length, 0);
 
+  // A program that ends at once, as an lvbtool without `lsp` would.
+  const old = path.join(folder, 'old-lvbtool');
+  fs.writeFileSync(old, '#!/bin/sh\necho "未知的命令：$1" >&2\nexit 2\n');
+  fs.chmodSync(old, 0o755);
+  harness.changeSetting('diy2lvb.lvbtoolPath', old);
+  await until(() => harness.shown.length === 3, 'a message for a program that ends at once');
+  await new Promise((r) => setTimeout(r, 300));
+  assert.strictEqual(children.length, 1, 'tried again');
+  assert.deepStrictEqual(harness.shown.slice(2).map((s) => [s.kind, s.message.split('，')[0]]),
+    [['warning', `lvbtool lsp 没有启动起来（${old} 一开始就退出了）`]]);
+
   const served = harness.diagnosticsFor(harness.vscode.Uri.file(path.join(folder, 'a.ini')));
   harness.changeSetting('diy2lvb.lvbtoolPath', path.resolve(process.env.LVBTOOL));
   await served;
-  assert.strictEqual(children.length, 1);
-  assert.strictEqual(harness.shown.length, 2);
+  assert.strictEqual(children.length, 2);
+  assert.strictEqual(harness.shown.length, 3);
 });
