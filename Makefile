@@ -150,7 +150,8 @@ vsix: windows
 # emscripten needs acorn from Node's shared modules.
 NODE_MODULES := $(or $(patsubst %/acorn,%,$(firstword $(shell dpkg -L node-acorn 2>/dev/null | grep '/nodejs/acorn$$'))),/usr/share/nodejs)
 # The page's editor is bundled by esbuild from web/package-lock.json
-# (npm ci into build/web-page, once a lock file).
+# (npm ci into build/web-page, once a lock file); dist/web/关卡编辑器.html is
+# the same page as one file, for the packages.
 .PHONY: web web-test
 web:
 	NODE_PATH=$(NODE_MODULES) cmake --preset web
@@ -170,6 +171,10 @@ web-test: web build
 	@if [ -d ../shared/acceptance ]; then \
 	  python3 ../shared/acceptance/check.py -j $(JOBS) node "$(CURDIR)/dist/node/diy2lvb.js"; fi
 	$(PAGE_PYTHON) web/tests/page_test.py --lvbtool $(BUILD)/lvbtool
+	$(PAGE_PYTHON) web/tests/page_test.py --lvbtool $(BUILD)/lvbtool --page dist/web/关卡编辑器.html \
+	  PageTest.test_02_a_misspelt_name_is_found_on_its_line_and_its_quick_fix_mends_it \
+	  PageTest.test_05_each_template_compiles_and_saves_as_lvbtool_gives PageTest.test_90_no_request_leaves_the_page \
+	  PageTest.test_91_the_console_shows_no_error
 
 # Figures: a 9999-wave description compiled natively, by lvbtool for Node, by
 # the page's core under Node and in the page in headless Chromium.

@@ -41,3 +41,19 @@ fs.writeFileSync(target, "self.diy2lvbTemplates = " + JSON.stringify(templates) 
   "示例关卡（examples/demo.ini）" "示例关卡.ini" "$root/examples/demo.ini" \
   "长关卡（examples/large.ini）" "长关卡.ini" "$root/examples/large.ini"
 cp "$here/index.html" "$here/page.css" "$out/"
+# The same page as one file, for the packages: an author double-clicks it,
+# and nothing beside it can go missing.
+node -e '
+const fs = require("fs");
+const path = require("path");
+const [folder, target] = process.argv.slice(1);
+const read = (name) => fs.readFileSync(path.join(folder, name), "utf8");
+// Inside a script element nothing may close it early.
+const script = (name) => "<script>" + read(name).replace(/<\/script/gi, "<\\/script") + "</script>";
+let page = read("index.html");
+page = page.replace(/<link rel="stylesheet" href="page.css">/, () => "<style>" + read("page.css") + "</style>");
+for (const name of ["worker.js", "templates.js", "page.js"])
+  page = page.replace(`<script src="${name}"></script>`, () => script(name));
+if (/<script src=|<link rel="stylesheet"/.test(page)) throw new Error("a file of the page was left out");
+fs.writeFileSync(target, page);
+' "$out" "$out/关卡编辑器.html"

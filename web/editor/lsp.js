@@ -1,8 +1,6 @@
 // The editor's side of the language server in the worker: completion,
 // hover, findings with their quick fixes, in CodeMirror's terms. Positions
 // are the protocol's UTF-16 line and character, as CodeMirror counts.
-import {setDiagnostics} from '@codemirror/lint';
-
 export function offset(doc, position) {
   const line = doc.line(Math.min(doc.lines, position.line + 1));
   return Math.min(line.to, line.from + position.character);
@@ -13,16 +11,19 @@ export function position(doc, at) {
   return {line: line.number - 1, character: at - line.from};
 }
 
-function sameRange(a, b) {
-  return a.start.line === b.start.line && a.start.character === b.start.character &&
-         a.end.line === b.end.line && a.end.character === b.end.character;
-}
-
 // The server's findings as CodeMirror's, each with the quick fixes made for it.
 export function toDiagnostics(doc, diagnostics, actions) {
+  const key = (d) => `${d.range.start.line}:${d.range.start.character}:${d.range.end.line}:${d.range.end.character}:` +
+                     d.message;
+  const fixesOf = new Map();
+  for (const a of actions) {
+    for (const d of a.diagnostics || []) {
+      if (!fixesOf.has(key(d))) fixesOf.set(key(d), []);
+      fixesOf.get(key(d)).push(a);
+    }
+  }
   return diagnostics.map((d) => {
-    const fixes = actions.filter((a) => a.diagnostics && a.diagnostics.some((x) => sameRange(x.range, d.range) &&
-                                                                            x.message === d.message));
+    const fixes = fixesOf.get(key(d)) || [];
     const from = offset(doc, d.range.start);
     return {
       from,
@@ -47,10 +48,6 @@ export function toDiagnostics(doc, diagnostics, actions) {
       })),
     };
   });
-}
-
-export function showDiagnostics(view, diagnostics) {
-  view.dispatch(setDiagnostics(view.state, diagnostics));
 }
 
 const kKinds = {5: 'property', 9: 'namespace', 12: 'constant', 13: 'enum', 14: 'keyword', 20: 'enum', 21: 'constant'};

@@ -5,10 +5,10 @@ import {basicSetup} from 'codemirror';
 import {EditorView, keymap, hoverTooltip, Decoration} from '@codemirror/view';
 import {EditorState, StateField, StateEffect, EditorSelection} from '@codemirror/state';
 import {autocompletion, startCompletion} from '@codemirror/autocomplete';
-import {lintGutter} from '@codemirror/lint';
+import {lintGutter, setDiagnostics} from '@codemirror/lint';
 import {openSearchPanel} from '@codemirror/search';
 import {descriptionLanguage, descriptionHighlight} from './language.js';
-import {completionSource, hoverSource, toDiagnostics, showDiagnostics, offset} from './lsp.js';
+import {completionSource, hoverSource, toDiagnostics} from './lsp.js';
 import {Store} from './store.js';
 import {packLevel, unpackLevel} from './share.js';
 
@@ -66,6 +66,7 @@ function post(type, payload = {}) {
 }
 
 function coreFailed(message) {
+  progress(null);
   notice('core', '编译器出错', `${message}。编辑器里的文本没有丢失；保存描述文件仍然可以用，或者刷新本页再试。`);
 }
 
@@ -208,11 +209,15 @@ function lineButton(line, text) {
 
 listeners.findings = (m) => {
   if (m.version !== version) return;  // a newer text is on its way
+  const none = findings.length === 0 && m.diagnostics.length === 0;
   findings = toDiagnostics(view.state.doc, m.diagnostics, m.actions);
-  showDiagnostics(view, findings);
-  const marks = findings.filter((f) => f.fixable && f.to > f.from).sort((a, b) => a.from - b.from)
-                        .map((f) => unknownMark.range(f.from, f.to));
-  view.dispatch({effects: setUnknownNames.of(Decoration.set(marks, true))});
+  // One update of the editor for both, and none when there was nothing and is nothing.
+  if (!none) {
+    const marks = findings.filter((f) => f.fixable && f.to > f.from).sort((a, b) => a.from - b.from)
+                          .map((f) => unknownMark.range(f.from, f.to));
+    const lint = setDiagnostics(view.state, findings);
+    view.dispatch({effects: [...[lint.effects].flat(), setUnknownNames.of(Decoration.set(marks, true))]});
+  }
   $('findings-count').textContent = `${findings.length} 处发现`;
   const items = document.createDocumentFragment();
   for (const f of findings.slice(0, 500)) {
@@ -234,35 +239,75 @@ listeners.findings = (m) => {
   document.body.dataset.findingsAt = performance.now().toFixed(1);
 };
 
+// Sections, and their waves as the chart counts them; a long level's waves
+// are laid out a thousand at a time, when asked for.
+const kOutlineStep = 1000;
+
+function outlineEntry(symbol) {
+  const item = element('li');
+  item.append(lineButton(symbol.selectionRange.start.line + 1, symbol.name));
+  if (symbol.detail) item.append(element('span', 'quiet', ` ${symbol.detail}`));
+  return item;
+}
+
+function outlineChildren(into, children, from) {
+  const items = document.createDocumentFragment();
+  for (const child of children.slice(from, from + kOutlineStep)) items.append(outlineEntry(child));
+  into.append(items);
+  if (from + kOutlineStep < children.length) {
+    const more = element('button', 'link', `再显示 ${Math.min(kOutlineStep, children.length - from - kOutlineStep)} 项`);
+    more.type = 'button';
+    more.addEventListener('click', () => {
+      more.remove();
+      outlineChildren(into, children, from + kOutlineStep);
+    });
+    into.append(element('li', '', ''));
+    into.lastChild.append(more);
+  }
+}
+
+// Taken whatever its version: the worker sends an outline only when it changed.
 listeners.outline = (m) => {
-  if (m.version !== version) return;
-  const list = document.createDocumentFragment();
-  const add = (into, symbol) => {
-    const item = element('li');
-    const line = symbol.selectionRange.start.line + 1;
-    item.append(lineButton(line, symbol.name));
-    if (symbol.detail) item.append(element('span', 'quiet', ` ${symbol.detail}`));
-    if (symbol.children && symbol.children.length) {
-      const sub = element('ul');
-      for (const child of symbol.children) add(sub, child);
-      item.append(sub);
-    }
-    into.append(item);
-  };
-  for (const symbol of m.symbols) add(list, symbol);
-  $('outline').replaceChildren(list);
   waveLines = new Map();
   for (const section of m.symbols) {
     for (const child of section.children || []) {
+      const line = child.selectionRange.start.line + 1;
       const wave = Number((/\d+/.exec(child.name) || [])[0]);
-      if (wave) waveLines.set(wave, child.selectionRange.start.line + 1);
+      if (wave) waveLines.set(wave, line);
     }
   }
+  const list = document.createDocumentFragment();
+  for (const symbol of m.symbols) {
+    const item = outlineEntry(symbol);
+    const children = symbol.children || [];
+    if (children.length) {
+      const sub = element('ul');
+      if (children.length <= 200) {
+        outlineChildren(sub, children, 0);
+        item.append(sub);
+      } else {
+        const more = element('details');
+        more.append(element('summary', '', `${children.length} 项`), sub);
+        more.addEventListener('toggle', () => {
+          if (more.open && !sub.firstChild) outlineChildren(sub, children, 0);
+        });
+        item.append(more);
+      }
+    }
+    list.append(item);
+  }
+  $('outline').replaceChildren(list);
 };
 
 let waveLines = new Map();
 
+let shownSummary = null;
+let shownChart = null;
+
 function showSummary(lines) {
+  const said = JSON.stringify(lines);
+  if (said === shownSummary) return;
+  shownSummary = said;
   const list = $('summary');
   list.replaceChildren();
   for (const [label, value] of lines || []) list.append(element('dt', '', label), element('dd', '', value));
@@ -271,6 +316,8 @@ function showSummary(lines) {
 
 // The chart's bars each name their first wave; a click takes the editor there.
 function showChart(svg, missing) {
+  if (svg && svg === shownChart) return;  // a long level's chart is long to lay out
+  shownChart = svg || null;
   const box = $('chart');
   box.replaceChildren();
   if (svg === null || svg === undefined) {
@@ -300,6 +347,7 @@ $('chart').addEventListener('click', (event) => {
 
 listeners.compiled = (m) => {
   if (m.version !== version) return;
+  if (document.body.dataset.state === 'opening') progress(null);
   const box = $('compile-result');
   box.replaceChildren();
   if (m.failure !== undefined) {
@@ -535,7 +583,7 @@ async function openFile(file) {
   const same = records.find((r) => r.name === opened.name && !r.unsaved);
   setDocument(d.text, {id: same ? same.id : null, name: opened.name, encoding: d.encoding, crlf: d.crlf, bom: d.bom,
                        unsaved: Boolean(opened.level)});
-  progress(null);
+  progress(`正在检查和编译 ${opened.name}…`);
   await keepNow();
 }
 

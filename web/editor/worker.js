@@ -15,7 +15,8 @@ let meta = {name: '新关卡.ini', encoding: 'GBK', crlf: true, bom: false};
 let timer = null;
 let requestId = 0;
 const store = new Store();
-let keptLevel = null;  // what the page says of the text, kept with it
+let keptLevel = null;
+let lastOutline = '';  // what the page says of the text, kept with it
 
 const post = (message, transfer) => self.postMessage(message, transfer || []);
 
@@ -51,7 +52,11 @@ function check() {
     : [];
   post({type: 'findings', version, diagnostics, actions: actions || [], ms: performance.now() - started});
   keepText().catch((error) => post({type: 'keepFailed', message: String(error && error.message || error)}));
-  post({type: 'outline', version, symbols: request('textDocument/documentSymbol', {}) || []});
+  // The outline of a long level is long, and mostly as it was: sent when it changed.
+  const symbols = request('textDocument/documentSymbol', {}) || [];
+  const outline = JSON.stringify(symbols);
+  if (outline !== lastOutline) post({type: 'outline', version, symbols});
+  lastOutline = outline;
   // The compile waits for the messages already queued: a newer text makes it moot.
   const checked = version;
   setTimeout(() => {
@@ -107,6 +112,7 @@ function openFile({bytes, name}) {
 const handlers = {
   setText(m) {
     text = m.text;
+    lastOutline = '';
     keptLevel = m.level || null;
     version = m.version;
     meta = {...meta, ...m.meta};
