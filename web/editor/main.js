@@ -435,7 +435,7 @@ async function saveLevel() {
 const store = new Store();
 
 async function keepNow() {
-  if (!worker) return;
+  if (!worker || version === 0) return;  // nothing in the editor yet
   try {
     await call('keep', {level: keptLevel()});
     localStorage.setItem('diy2lvb-current', level.id);
@@ -622,11 +622,15 @@ async function share() {
   }
 }
 
-async function openShared() {
-  const at = location.hash.indexOf('level=');
-  if (at < 0) return false;
+// A shared link: this page's own address, or one pasted from another machine.
+async function openShared(link = location.hash) {
+  const at = link.indexOf('#level=');
+  if (at < 0) return null;
+  await keepNow();
   try {
-    const shared = await unpackLevel(location.hash.slice(at + 'level='.length));
+    const shared = await unpackLevel(link.slice(at + '#level='.length).trim());
+    clearNotice();
+    showLevelFile(null);
     setDocument(shared.text, {id: null, name: shared.name || kNewName, encoding: shared.encoding || 'GBK', crlf: true,
                               bom: shared.encoding === 'UTF-8', unsaved: true});
     history.replaceState(null, '', location.href.split('#')[0]);
@@ -685,6 +689,15 @@ async function start() {
   $('save-description').addEventListener('click', saveDescription);
   $('save-level').addEventListener('click', saveLevel);
   $('share').addEventListener('click', share);
+  $('open-shared-form').addEventListener('submit', async (event) => {
+    event.preventDefault();
+    if ((await openShared($('open-shared').value)) === null) {
+      notice('shared', '无法打开分享的链接', '这不是关卡编辑器的分享链接：链接里要有“#level=”。');
+    } else {
+      $('open-shared').value = '';
+      view.focus();
+    }
+  });
   $('find').addEventListener('click', () => {
     view.focus();
     openSearchPanel(view);

@@ -464,6 +464,13 @@ class PageTest(unittest.TestCase):
                              '示例关卡.ini')
         finally:
             other.quit()
+        # Pasted into a page that has its own levels: the same level again.
+        self.new_level(0)
+        self.driver.find_element(By.ID, 'open-shared').send_keys(link, Keys.ENTER)
+        WebDriverWait(self.driver, 30).until(lambda d: self.js(EDITOR_TEXT) == typed)
+        self.driver.find_element(By.ID, 'open-shared').send_keys('not a link', Keys.ENTER)
+        self.assertEqual(self.js('return document.body.dataset.notice'), 'shared')
+        self.assertEqual(self.js(EDITOR_TEXT), typed)
 
     # --- failures in words
 
