@@ -17,7 +17,7 @@ problems = []
 program = ("extension/bin/lvbtool.exe" if target.startswith("win32") else "extension/bin/lvbtool") if target else ""
 for needed in ["extension/package.json", "extension/dist/extension.js",
                "extension/language-configuration.json", "extension/syntaxes/diy2lvb.tmLanguage.json",
-               "extension/README.md", "extension.vsixmanifest"] + ([program] if program else []):
+               "extension/README.md", "extension/LICENSE.txt", "extension.vsixmanifest"] + ([program] if program else []):
     if needed not in names:
         problems.append("missing " + needed)
 for name in names:

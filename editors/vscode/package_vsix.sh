@@ -42,6 +42,7 @@ stage=$work/stage${target:+-$target}
 rm -rf "$stage"
 mkdir -p "$stage/dist"
 cp -r "$here/package.json" "$here/README.md" "$here/language-configuration.json" "$here/syntaxes" "$stage/"
+cp "$here/../../LICENSE" "$stage/LICENSE"
 cp "$work/dist/extension.js" "$stage/dist/"
 # The stage holds only what ships; this tells vsce so.
 echo "**/.*" > "$stage/.vscodeignore"
@@ -59,7 +60,7 @@ vsce=$work/tools/node_modules/.bin/vsce
   "@vscode/vsce@$vsce_version" >/dev/null
 vsix=$(cd "$out" && pwd)/diy2lvb-${target:+$target-}$version.vsix
 (cd "$stage" && npm pkg set "version=$version" && npm pkg delete dependencies devDependencies &&
-  "$vsce" package --no-dependencies --skip-license --allow-missing-repository ${target:+--target "$target"} \
+  "$vsce" package --no-dependencies --allow-missing-repository ${target:+--target "$target"} \
     -o "$vsix" >/dev/null)
 python3 "$here/stable_zip.py" "$vsix"
 python3 "$here/check_vsix.py" "$vsix" "$version" ${target:+"$target"}
