@@ -169,6 +169,12 @@ for said in '/usr/share/diy2lvb/diy2lvb-版本.vsix' '/usr/share/nvim/site/lua/'
   grep -qF -- "$said" "$source/docs/guide.zh.md" || fail "the guide does not name $said"
 done
 
+# --- what the guide names is in the package it names
+if [[ -d $work/deb && -d $work/$top ]]; then
+  faults=$(python3 "$source/packaging/guide_mentions.py" "$source/docs/guide.zh.md" "$version" "$work/deb" "$work/$top") ||
+    fail "the guide names what the packages lack:"$'\n'"$faults"
+fi
+
 # --- install and remove (changes the machine: only where asked)
 if [[ $install == 1 && -f $deb ]]; then
   paths=$(dpkg-deb -c "$deb" | awk '{ print $6 }' | sed 's|^\./|/|; s|/$||' | grep -v '^$')
