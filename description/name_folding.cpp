@@ -105,3 +105,19 @@ bool FoldedEqualText(std::basic_string_view<Char> a, std::basic_string_view<Char
 
 bool FoldedEqualSlow(std::string_view a, std::string_view b) { return FoldedEqualText(a, b); }
 bool FoldedEqual(std::u16string_view a, std::u16string_view b) { return a == b || FoldedEqualText(a, b); }
+
+std::string FoldedName(std::string_view gbk) {
+  std::string out;
+  out.reserve(gbk.size());
+  for (size_t i = 0; i < gbk.size();) {
+    const size_t n = CharLength(gbk, i);
+    const uint32_t code = FoldedCode(gbk, i, n);
+    if (n == 2) {
+      out.append(gbk.substr(i, 2));
+    } else {
+      out.push_back(static_cast<char>(code));
+    }
+    i += n;
+  }
+  return out;
+}

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 // Equal for names that compare equal. GBK names must hold no lead byte
@@ -42,6 +43,9 @@ inline bool FoldedEqual(std::string_view a, std::string_view b) {
   return a.size() == b.size() && (SameBytes(a, b) || FoldedEqualSlow(a, b));
 }
 bool FoldedEqual(std::u16string_view a, std::u16string_view b);
+// The name as it compares, for keying names in a map: two names are
+// FoldedEqual exactly when their folded forms are the same bytes.
+std::string FoldedName(std::string_view gbk);
 
 // Whether a GBK name holds a lead byte without its second byte.
 bool HasLoneLead(std::string_view gbk);

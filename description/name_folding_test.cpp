@@ -31,12 +31,15 @@ TEST(NameFoldingTest, FoldsAsciiLettersOnly) {
       {"Key", "kEY", true},
       {"\xB9\xD8\xBF\xA8", "\xB9\xD8\xBF\xA8", true},  // 关卡
       {"\xB9\x41", "\xB9\x61", false},                 // the second byte of a pair is not a letter
-      {"a?", "A\xB9", true},                           // a lone lead byte reads as '?'
+      {"\x81\x41", "\x81\x61", false},                 // 丄 and 乤
+      {"\x81\x41Z", "\x81\x41z", true},
+      {"a?", "A\xB9", true},  // a lone lead byte reads as '?'
       {"ab", "abc", false},
       {"[", "{", false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(FoldedEqual(c.a, c.b), c.equal) << c.a << " / " << c.b;
+    EXPECT_EQ(FoldedName(c.a) == FoldedName(c.b), c.equal) << c.a << " / " << c.b;
     // The hash is only asked of names whose lone lead bytes were repaired.
     if (c.equal && !HasLoneLead(c.a) && !HasLoneLead(c.b)) {
       EXPECT_EQ(FoldedHash(c.a, 7), FoldedHash(c.b, 7)) << c.a;

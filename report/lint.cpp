@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "description/format_rules.h"
+#include "description/name_folding.h"
 #include "description/read_description.h"
 #include "report/compile_fault.h"
 #include "report/look_alike.h"
@@ -308,7 +309,7 @@ class Linter : public ReadRecorder {
       }
       if (!section) return;  // its section is reported, or no read reaches it
       if (at.repeated) {
-        repeats.push_back({at.section, FoldedKey(at.key), std::string(at.key), findings.size()});
+        repeats.push_back({at.section, FoldedName(at.key), std::string(at.key), findings.size()});
         Add(at.line, LintKind::kRepeatedKey, LintTarget::kKey, RepeatedKeyMessage(at.key, std::nullopt));
         return;
       }
@@ -391,20 +392,13 @@ class Linter : public ReadRecorder {
     file.ForEachEntry([](const DescriptionFile::SectionAt&) {},
                       [&](const DescriptionFile::EntryAt& at) {
                         if (at.repeated) return;
-                        std::string key = FoldedKey(at.key);
+                        std::string key = FoldedName(at.key);
                         if (wanted.count(key)) first.emplace(std::make_pair(at.section, std::move(key)), at.line);
                       });
     for (const Repeat& r : repeats) {
       const auto it = first.find(std::make_pair(r.section, r.folded));
       if (it != first.end()) findings[r.finding].message = RepeatedKeyMessage(r.key, it->second);
     }
-  }
-
-  static std::string FoldedKey(std::string_view key) {
-    std::string out(key);
-    for (char& c : out)
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-    return out;
   }
 
   void UnknownKey(const SectionRule& section, const DescriptionFile::EntryAt& at) {

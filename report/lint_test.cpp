@@ -295,6 +295,19 @@ TEST(LintTest, AMisreadEncodingIsSaidAlone) {
   }
 }
 
+// Keys fold as the reader folds them: 丄 (81 41) and 乤 (81 61) differ in a
+// second byte, which is no letter, so the third line repeats the second.
+TEST(LintTest, ARepeatedKeyNamesTheLineOfTheKeyItRepeats) {
+  const auto findings = LintDescription(GbkDescription(u"[卡片信息]\n丄=1\n乤=2\n乤=3\nAb=4\naB=5\n"));
+  std::vector<std::pair<uint32_t, std::u16string>> repeats;
+  for (const LintFinding& f : findings)
+    if (f.kind == LintKind::kRepeatedKey) repeats.emplace_back(f.line, f.message);
+  EXPECT_EQ(repeats,
+            (std::vector<std::pair<uint32_t, std::u16string>>{{4, u"键“乤”在第 3 行已经出现；只有第一次的值有效"},
+                                                              {6, u"键“aB”在第 5 行已经出现；只有第一次的值有效"}}))
+      << Golden(findings);
+}
+
 TEST(NearestNamesTest, TheNearestNamesWithinAThirdOfTheirLength) {
   const std::vector<std::string_view> names = {"\xCC\xFA\xCD\xB0\xBD\xA9\xCA\xAC",   // 铁桶僵尸
                                                "\xC6\xD5\xCD\xA8\xBD\xA9\xCA\xAC",   // 普通僵尸
