@@ -3,6 +3,7 @@
 #include <new>
 
 #include "app/dialogue_texts.h"
+#include "app/write_failure_texts.h"
 #include "description/messages.h"
 #include "platform/file_identity.h"
 #include "text/path_quotes.h"
@@ -123,7 +124,8 @@ int Converse(Console& console, const Clock& clock, const std::string* descriptio
       console.Write(dialogue::kCannotWrite);
       console.WriteTyped(run.outputPath);
       console.Write(dialogue::kCannotWriteBecause);
-      console.Write(compileFailure->reason);
+      console.Write(reasons::Of(compileFailure->write->kind));
+      if (!compileFailure->write->systemError.empty()) console.Write(" (" + compileFailure->write->systemError + ")");
       console.Write("\n");
       if (PathWasCutAtABlank(console, wordEnd)) console.Write(dialogue::kQuoteAPathWithSpaces);
     }

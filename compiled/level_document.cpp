@@ -76,9 +76,9 @@ std::optional<std::vector<uint8_t>> CompiledFile(const LevelDocument& document, 
 std::optional<CompileFailure> Compile(const LevelDocument& document, const std::string& outputPath,
                                       const Clock& clock) {
   const auto file = CompiledFile(document, clock);
-  if (!file) return CompileFailure{CompileFailure::Kind::kTooLarge, {}};
+  if (!file) return CompileFailure{CompileFailure::Kind::kTooLarge, std::nullopt};
   if (auto error = WriteWholeFile(outputPath, file->data(), file->size())) {
-    return CompileFailure{CompileFailure::Kind::kCannotWrite, std::move(*error)};
+    return CompileFailure{CompileFailure::Kind::kCannotWrite, std::move(error)};
   }
   return std::nullopt;
 }

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/output_file.h"
+
 using BlockId = int32_t;
 
 // The version text every compiled level carries.
@@ -59,7 +61,7 @@ class LevelDocument {
 // Why no compiled file was written.
 struct CompileFailure {
   enum class Kind { kTooLarge, kCannotWrite } kind;
-  std::string reason;  // for kCannotWrite: GBK, no line feed
+  std::optional<WriteFailure> write;  // for kCannotWrite
 };
 
 // The whole compiled file, stamped with the clock's time; nullopt when the

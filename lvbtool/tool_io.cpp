@@ -3,7 +3,6 @@
 #include "platform/command_line.h"
 #include "platform/file_identity.h"
 #include "platform/output_file.h"
-#include "platform/write_failure_reasons.h"
 #include "text/cp936.h"
 #include "text/unicode.h"
 #include "text/visible_text.h"
@@ -74,6 +73,54 @@ Text ReadFailureText(ReadFailure failure) {
   return Text::kReadOther;
 }
 
+std::u16string WriteFailureText(Language language, const WriteFailure& failure) {
+  using K = WriteFailure::Kind;
+  Text id = Text::kWriteOther;
+  switch (failure.kind) {
+    case K::kEmptyPath:
+      id = Text::kWriteEmptyPath;
+      break;
+    case K::kNoFolder:
+      id = Text::kWriteNoFolder;
+      break;
+    case K::kIsFolder:
+      id = Text::kWriteIsFolder;
+      break;
+    case K::kNoPermission:
+      id = Text::kWriteNoPermission;
+      break;
+    case K::kDiskFull:
+      id = Text::kWriteDiskFull;
+      break;
+    case K::kTooLarge:
+      id = Text::kWriteTooLarge;
+      break;
+    case K::kNotAFolder:
+      id = Text::kWriteNotAFolder;
+      break;
+    case K::kReadOnly:
+      id = Text::kWriteReadOnly;
+      break;
+    case K::kNameTooLong:
+      id = Text::kWriteNameTooLong;
+      break;
+    case K::kExists:
+      id = Text::kWriteExists;
+      break;
+    case K::kLinkLoop:
+      id = Text::kWriteLinkLoop;
+      break;
+    case K::kForbiddenName:
+      id = Text::kWriteForbiddenName;
+      break;
+    case K::kOther:
+      break;
+  }
+  std::u16string text(TextOf(language, id));
+  if (!failure.systemError.empty()) text += u" (" + AnsiToWide(failure.systemError) + u")";
+  return text;
+}
+
 std::optional<FileBytes> ReadInput(ToolIo& io, const std::string& path) {
   ReadResult read = path != kStandardStream ? ReadRegularFile(path)
                     : io.standardInput      ? io.standardInput()
@@ -91,10 +138,10 @@ bool WriteOutput(ToolIo& io, const std::string& path, std::string_view bytes, st
   }
   const IfExists ifExists = whenExists.empty() ? IfExists::kReplace : IfExists::kKeep;
   if (auto error = WriteWholeFile(path, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), ifExists)) {
-    if (ifExists == IfExists::kKeep && *error == reasons::kExists)
+    if (ifExists == IfExists::kKeep && error->kind == WriteFailure::Kind::kExists)
       FileFault(io, path, std::nullopt, whenExists);
     else
-      FileFault(io, path, std::nullopt, Say(io, Text::kCannotWrite, {AnsiToWide(*error)}));
+      FileFault(io, path, std::nullopt, Say(io, Text::kCannotWrite, {WriteFailureText(io.language, *error)}));
     return false;
   }
   return true;

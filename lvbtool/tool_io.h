@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "compiled/level_document.h"
+#include "platform/output_file.h"
 #include "platform/read_file.h"
 #include "report/texts.h"
 
@@ -54,6 +55,8 @@ int FileFault(ToolIo& io, std::string_view path, std::optional<uint32_t> line, s
 
 // Why a file could not be read, in words.
 Text ReadFailureText(ReadFailure failure);
+// Why a write failed, in words.
+std::u16string WriteFailureText(Language language, const WriteFailure& failure);
 
 // The bytes of `path`, or of standard input for "-"; reports a failure itself.
 std::optional<FileBytes> ReadInput(ToolIo& io, const std::string& path);

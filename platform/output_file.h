@@ -9,14 +9,34 @@
 // What to do when the output already exists.
 enum class IfExists { kReplace, kKeep };
 
+// Why a write failed; the front ends put it into words.
+struct WriteFailure {
+  enum class Kind {
+    kEmptyPath,
+    kNoFolder,  // a folder on the way is missing
+    kIsFolder,
+    kNoPermission,
+    kDiskFull,
+    kTooLarge,
+    kNotAFolder,  // a part of the path before the last is a file
+    kReadOnly,    // the file system
+    kNameTooLong,
+    kExists,  // with IfExists::kKeep
+    kLinkLoop,
+    kForbiddenName,  // the system refuses the name itself
+    kOther,
+  } kind;
+  std::string systemError;  // kOther: the system's own name for the error (its text or number)
+};
+
 // Writes `size` bytes to `path` (bytes as typed). A regular file is written
 // beside its destination and put in place once complete; a device or pipe is
 // written directly. A symbolic link at `path` is kept and the file it names
 // written (created when missing). An existing file is replaced only when the
 // user may write it, and the new one takes its permissions (and, where the
 // process may set them, its owner and group); with kKeep it is not replaced
-// at all (reasons::kExists). Returns the reason in GBK when it fails, in which
+// at all (kExists). Returns why when it fails, in which
 // case nothing is left behind and an existing file is unchanged; nothing is
 // left behind either when the run is ended by SIGINT, SIGTERM or SIGHUP.
-std::optional<std::string> WriteWholeFile(const std::string& path, const uint8_t* data, size_t size,
-                                          IfExists ifExists = IfExists::kReplace);
+std::optional<WriteFailure> WriteWholeFile(const std::string& path, const uint8_t* data, size_t size,
+                                           IfExists ifExists = IfExists::kReplace);

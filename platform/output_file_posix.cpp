@@ -8,36 +8,37 @@
 #include <random>
 
 #include "platform/output_file.h"
-#include "platform/write_failure_reasons.h"
 
 namespace {
 
-std::string Reason(int error) {
+WriteFailure Failure(WriteFailure::Kind kind) { return WriteFailure{kind, {}}; }
+
+WriteFailure Reason(int error) {
   switch (error) {
     case ENOENT:
-      return std::string(reasons::kNoFolder);
+      return Failure(WriteFailure::Kind::kNoFolder);
     case EISDIR:
-      return std::string(reasons::kIsFolder);
+      return Failure(WriteFailure::Kind::kIsFolder);
     case EACCES:
     case EPERM:
-      return std::string(reasons::kNoPermission);
+      return Failure(WriteFailure::Kind::kNoPermission);
     case ENOSPC:
     case EDQUOT:
-      return std::string(reasons::kDiskFull);
+      return Failure(WriteFailure::Kind::kDiskFull);
     case EFBIG:
-      return std::string(reasons::kTooLarge);
+      return Failure(WriteFailure::Kind::kTooLarge);
     case ENOTDIR:
-      return std::string(reasons::kNotAFolder);
+      return Failure(WriteFailure::Kind::kNotAFolder);
     case EROFS:
-      return std::string(reasons::kReadOnly);
+      return Failure(WriteFailure::Kind::kReadOnly);
     case ENAMETOOLONG:
-      return std::string(reasons::kNameTooLong);
+      return Failure(WriteFailure::Kind::kNameTooLong);
     case EEXIST:
-      return std::string(reasons::kExists);
+      return Failure(WriteFailure::Kind::kExists);
     case ELOOP:
-      return std::string(reasons::kLinkLoop);
+      return Failure(WriteFailure::Kind::kLinkLoop);
     default:
-      return std::string(reasons::kOther) + " (" + std::strerror(error) + ")";
+      return WriteFailure{WriteFailure::Kind::kOther, std::strerror(error)};
   }
 }
 
@@ -55,7 +56,7 @@ int WriteAll(int fd, const uint8_t* data, size_t size) {
   return 0;
 }
 
-std::optional<std::string> WriteDirectly(const std::string& path, const uint8_t* data, size_t size) {
+std::optional<WriteFailure> WriteDirectly(const std::string& path, const uint8_t* data, size_t size) {
   const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
   if (fd < 0) return Reason(errno);
   const int error = WriteAll(fd, data, size);
@@ -226,9 +227,9 @@ int Publish(TemporaryGuard& temporary, int folder, int fd, bool unnamed, const s
 
 }  // namespace
 
-std::optional<std::string> WriteWholeFile(const std::string& path, const uint8_t* data, size_t size,
-                                          IfExists ifExists) {
-  if (path.empty()) return std::string(reasons::kEmptyPath);
+std::optional<WriteFailure> WriteWholeFile(const std::string& path, const uint8_t* data, size_t size,
+                                           IfExists ifExists) {
+  if (path.empty()) return Failure(WriteFailure::Kind::kEmptyPath);
   // A lowered file-size limit must fail the write, not kill the tool.
   signal(SIGXFSZ, SIG_IGN);
 
@@ -237,9 +238,9 @@ std::optional<std::string> WriteWholeFile(const std::string& path, const uint8_t
   bool exists = false;
   if (const int error = FollowLinks(target, info, exists)) return Reason(error);
   if (exists) {
-    if (S_ISDIR(info.st_mode)) return std::string(reasons::kIsFolder);
+    if (S_ISDIR(info.st_mode)) return Failure(WriteFailure::Kind::kIsFolder);
     if (!S_ISREG(info.st_mode)) return WriteDirectly(target, data, size);
-    if (ifExists == IfExists::kKeep) return std::string(reasons::kExists);
+    if (ifExists == IfExists::kKeep) return Failure(WriteFailure::Kind::kExists);
     // Replacing takes what writing in place would take: the right to write the file.
     if (faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0 && (errno == EACCES || errno == EROFS))
       return Reason(errno);

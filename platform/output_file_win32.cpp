@@ -5,41 +5,42 @@
 
 #include "platform/output_file.h"
 #include "platform/wide_path.h"
-#include "platform/write_failure_reasons.h"
 
 namespace {
 
-std::string Reason(DWORD error) {
+WriteFailure Failure(WriteFailure::Kind kind) { return WriteFailure{kind, {}}; }
+
+WriteFailure Reason(DWORD error) {
   switch (error) {
     case ERROR_PATH_NOT_FOUND:
     case ERROR_FILE_NOT_FOUND:
     case ERROR_INVALID_DRIVE:
-      return std::string(reasons::kNoFolder);
+      return Failure(WriteFailure::Kind::kNoFolder);
     case ERROR_ACCESS_DENIED:
     case ERROR_SHARING_VIOLATION:
     case ERROR_LOCK_VIOLATION:
-      return std::string(reasons::kNoPermission);
+      return Failure(WriteFailure::Kind::kNoPermission);
     case ERROR_DISK_FULL:
     case ERROR_HANDLE_DISK_FULL:
-      return std::string(reasons::kDiskFull);
+      return Failure(WriteFailure::Kind::kDiskFull);
     case ERROR_FILE_TOO_LARGE:
-      return std::string(reasons::kTooLarge);
+      return Failure(WriteFailure::Kind::kTooLarge);
     case ERROR_DIRECTORY:
-      return std::string(reasons::kNotAFolder);
+      return Failure(WriteFailure::Kind::kNotAFolder);
     case ERROR_WRITE_PROTECT:
-      return std::string(reasons::kReadOnly);
+      return Failure(WriteFailure::Kind::kReadOnly);
     case ERROR_FILENAME_EXCED_RANGE:
-      return std::string(reasons::kNameTooLong);
+      return Failure(WriteFailure::Kind::kNameTooLong);
     case ERROR_FILE_EXISTS:
     case ERROR_ALREADY_EXISTS:
-      return std::string(reasons::kExists);
+      return Failure(WriteFailure::Kind::kExists);
     case ERROR_CANT_RESOLVE_FILENAME:
-      return std::string(reasons::kLinkLoop);
+      return Failure(WriteFailure::Kind::kLinkLoop);
     case ERROR_INVALID_NAME:
     case ERROR_BAD_PATHNAME:
-      return std::string(reasons::kForbiddenName);
+      return Failure(WriteFailure::Kind::kForbiddenName);
     default:
-      return std::string(reasons::kOther) + " (" + std::to_string(error) + ")";
+      return WriteFailure{WriteFailure::Kind::kOther, std::to_string(error)};
   }
 }
 
@@ -76,13 +77,13 @@ BOOL WINAPI RemoveTemporary(DWORD) {
 
 }  // namespace
 
-std::optional<std::string> WriteWholeFile(const std::string& path, const uint8_t* data, size_t size,
-                                          IfExists ifExists) {
-  if (path.empty()) return std::string(reasons::kEmptyPath);
+std::optional<WriteFailure> WriteWholeFile(const std::string& path, const uint8_t* data, size_t size,
+                                           IfExists ifExists) {
+  if (path.empty()) return Failure(WriteFailure::Kind::kEmptyPath);
   const std::wstring target = WidePath(path);
   const DWORD attributes = GetFileAttributesW(target.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
-    return std::string(reasons::kIsFolder);
+    return Failure(WriteFailure::Kind::kIsFolder);
 
   // A device (NUL, CON, a pipe) is written directly: there is nothing to replace.
   const HANDLE existing = CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
@@ -97,9 +98,9 @@ std::optional<std::string> WriteWholeFile(const std::string& path, const uint8_t
     CloseHandle(existing);
   }
   if (attributes != INVALID_FILE_ATTRIBUTES) {
-    if (ifExists == IfExists::kKeep) return std::string(reasons::kExists);
+    if (ifExists == IfExists::kKeep) return Failure(WriteFailure::Kind::kExists);
     // Refused as writing in place would be: a read-only file is kept.
-    if (attributes & FILE_ATTRIBUTE_READONLY) return std::string(reasons::kNoPermission);
+    if (attributes & FILE_ATTRIBUTE_READONLY) return Failure(WriteFailure::Kind::kNoPermission);
   }
 
   const size_t slash = target.find_last_of(L"\\/:");

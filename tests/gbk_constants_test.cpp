@@ -5,8 +5,10 @@
 #include "app/dialogue_texts.h"
 #include "description/keys.h"
 #include "description/messages.h"
-#include "platform/write_failure_reasons.h"
+#include "app/write_failure_texts.h"
+#include "lvbtool/tool_io.h"
 #include "test_support.h"
+#include "text/cp936.h"
 
 namespace {
 
@@ -85,6 +87,25 @@ INSTANTIATE_TEST_SUITE_P(
                     Constant{dialogue::kQuoteAPathWithSpaces,
                              u"路径中有空格时，请把整个路径放在英文双引号 \"…\" 中，或把文件拖进这个窗口。\n", ""},
                     Constant{dialogue::kOutputIsTheDescription, u"保存路径就是DIY文件本身，没有写入\n", ""},
-                    Constant{dialogue::kUsage, u"用法：diy2lvb [DIY文件]\n不带参数时先问DIY文件的路径，再问保存路径；给出DIY文件（或把它拖到 diy2lvb.exe 上）时直接问保存路径。\n", ""}));
+                    Constant{
+                        dialogue::kUsage,
+                        u"用法：diy2lvb [DIY文件]\n不带参数时先问DIY文件的路径，再问保存路径；给出DIY文件（或把它拖到 "
+                        u"diy2lvb.exe 上）时直接问保存路径。\n",
+                        ""}));
+
+// The dialogue and lvbtool word a write failure alike, and the guide
+// explains each reason an author can meet.
+TEST(WriteFailureWordsTest, EveryKindIsWordedAlikeAndExplainedInTheGuide) {
+  const std::vector<uint8_t> guide = ReadBytes(DIY2LVB_SOURCE_DIR "/docs/guide.zh.md");
+  const std::string text(guide.begin(), guide.end());
+  for (int k = 0; k <= static_cast<int>(WriteFailure::Kind::kOther); ++k) {
+    const WriteFailure failure{static_cast<WriteFailure::Kind>(k), {}};
+    EXPECT_EQ(AnsiToWide(reasons::Of(failure.kind)), WriteFailureText(Language::kChinese, failure)) << k;
+    const std::string shown = Utf8(WriteFailureText(Language::kChinese, failure));
+    EXPECT_NE(text.find("**" + shown + "**"), std::string::npos) << shown;
+  }
+  EXPECT_EQ(WriteFailureText(Language::kChinese, WriteFailure{WriteFailure::Kind::kOther, "Input/output error"}),
+            u"系统错误 (Input/output error)");
+}
 
 }  // namespace

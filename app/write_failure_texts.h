@@ -1,7 +1,9 @@
-// The reasons a write can fail, as an author reads them (GBK).
+// Why a write failed, in the dialogue's words (GBK).
 #pragma once
 
 #include <string_view>
+
+#include "platform/output_file.h"
 
 namespace reasons {
 inline constexpr std::string_view kEmptyPath = "\xC2\xB7\xBE\xB6\xCE\xAA\xBF\xD5";                 // 路径为空
@@ -23,4 +25,37 @@ inline constexpr std::string_view kLinkLoop =
 inline constexpr std::string_view kForbiddenName =
     "\xCE\xC4\xBC\xFE\xC3\xFB\xD6\xD0\xD3\xD0\xCF\xB5\xCD\xB3\xB2\xBB\xD4\xCA\xD0\xED\xB5\xC4\xD7\xD6\xB7\xFB";  // 文件名中有系统不允许的字符
 inline constexpr std::string_view kOther = "\xCF\xB5\xCD\xB3\xB4\xED\xCE\xF3";  // 系统错误
+
+inline std::string_view Of(WriteFailure::Kind kind) {
+  using K = WriteFailure::Kind;
+  switch (kind) {
+    case K::kEmptyPath:
+      return kEmptyPath;
+    case K::kNoFolder:
+      return kNoFolder;
+    case K::kIsFolder:
+      return kIsFolder;
+    case K::kNoPermission:
+      return kNoPermission;
+    case K::kDiskFull:
+      return kDiskFull;
+    case K::kTooLarge:
+      return kTooLarge;
+    case K::kNotAFolder:
+      return kNotAFolder;
+    case K::kReadOnly:
+      return kReadOnly;
+    case K::kNameTooLong:
+      return kNameTooLong;
+    case K::kExists:
+      return kExists;
+    case K::kLinkLoop:
+      return kLinkLoop;
+    case K::kForbiddenName:
+      return kForbiddenName;
+    case K::kOther:
+      break;
+  }
+  return kOther;
+}
 }  // namespace reasons
