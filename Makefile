@@ -51,6 +51,14 @@ format:
 asan:
 	$(MAKE) test PRESET=asan
 
+# The readers of one description on two threads under ThreadSanitizer:
+# const look-ups share nothing.
+.PHONY: tsan
+tsan:
+	cmake --preset tsan
+	cmake --build --preset tsan -j $(JOBS)
+	ctest --preset tsan
+
 # The unit tests built for 32-bit x86 (g++-multilib), where size_t is as
 # narrow as under WebAssembly.
 .PHONY: test32

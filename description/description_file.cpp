@@ -157,27 +157,30 @@ void DescriptionFile::Parse(std::basic_string_view<Char> text, Lookup lookup) {
 }
 
 // Lookup: the first section of a name, in it the first entry of a key.
-inline const DescriptionFile::Entry* DescriptionFile::FindEntry(std::string_view section, std::string_view key) const {
-  if (encoding != Encoding::kGbk) return FindDecodedEntry(section, key);
-  if (const Entry* found = index.Find(gbk, section, key)) return found;
-  return FindRepairedEntry(section, key);
+inline const DescriptionFile::Entry* DescriptionFile::FindEntry(std::string_view section, std::string_view key,
+                                                                Cursor& cursor) const {
+  if (encoding != Encoding::kGbk) return FindDecodedEntry(section, key, cursor);
+  if (const Entry* found = index.Find(gbk, section, key, cursor)) return found;
+  return FindRepairedEntry(section, key, cursor);
 }
 
 // Apart, so that the lookup in a GBK file stays small.
-const DescriptionFile::Entry* DescriptionFile::FindDecodedEntry(std::string_view section, std::string_view key) const {
-  return index.Find(std::u16string_view(units), section, key);
+const DescriptionFile::Entry* DescriptionFile::FindDecodedEntry(std::string_view section, std::string_view key,
+                                                                Cursor& cursor) const {
+  return index.Find(std::u16string_view(units), section, key, cursor);
 }
 
 // The file's lone lead bytes were read as '?'; a name given with one matches
 // them. Apart, so that the common lookup stays small.
-const DescriptionFile::Entry* DescriptionFile::FindRepairedEntry(std::string_view section, std::string_view key) const {
+const DescriptionFile::Entry* DescriptionFile::FindRepairedEntry(std::string_view section, std::string_view key,
+                                                                 Cursor& cursor) const {
   if (!HasLoneLead(section) && !HasLoneLead(key)) return nullptr;
   const auto repaired = [](std::string_view name) {
     std::string copy(name);
     ReplaceLoneLeadBytes(copy.data(), copy.size());
     return copy;
   };
-  return index.Find(gbk, repaired(section), repaired(key));
+  return index.Find(gbk, repaired(section), repaired(key), cursor);
 }
 
 uint32_t DescriptionFile::FindSection(std::string_view section) const {
@@ -212,7 +215,12 @@ std::string_view DescriptionFile::ValueView(const Entry* entry, std::string& scr
 
 std::string_view DescriptionFile::ReadProfileView(std::string_view section, std::string_view key,
                                                   std::string& scratch) const {
-  return ValueView(FindEntry(section, key), scratch);
+  Cursor own;
+  return ReadProfileView(section, key, scratch, own);
+}
+std::string_view DescriptionFile::ReadProfileView(std::string_view section, std::string_view key, std::string& scratch,
+                                                  Cursor& cursor) const {
+  return ValueView(FindEntry(section, key, cursor), scratch);
 }
 
 std::string DescriptionFile::ReadProfileString(std::string_view section, std::string_view key) const {
@@ -282,8 +290,13 @@ ProfileInteger ParseProfileInt(std::string_view value) {
 
 int32_t DescriptionFile::ReadProfileInt(std::string_view section, std::string_view key, int32_t defaultValue,
                                         std::string* text) const {
+  Cursor own;
+  return ReadProfileInt(section, key, defaultValue, text, own);
+}
+int32_t DescriptionFile::ReadProfileInt(std::string_view section, std::string_view key, int32_t defaultValue,
+                                        std::string* text, Cursor& cursor) const {
   std::string scratch;
-  const std::string_view value = ValueView(FindEntry(section, key), scratch);
+  const std::string_view value = ValueView(FindEntry(section, key, cursor), scratch);
   if (text) text->assign(value);
   if (value.empty()) return defaultValue;
   return ParseProfileInt(value).value;
@@ -292,7 +305,8 @@ int32_t DescriptionFile::ReadProfileInt(std::string_view section, std::string_vi
 // Texts: a decoded file keeps every character, cut where its GBK form is.
 std::u16string DescriptionFile::ReadProfileText(std::string_view section, std::string_view key) const {
   if (encoding == Encoding::kGbk) return AnsiToWide(ReadProfileString(section, key));
-  const Entry* entry = FindEntry(section, key);
+  Cursor cursor;
+  const Entry* entry = FindEntry(section, key, cursor);
   if (!entry) return std::u16string();
   const std::u16string_view value = std::u16string_view(units).substr(entry->value.offset, entry->value.length);
   size_t gbkBytes = 0, keep = 0;
@@ -376,7 +390,8 @@ void DescriptionFile::ForEachEntry(const std::function<void(const SectionAt&)>& 
 }
 
 std::optional<uint32_t> DescriptionFile::LineOf(std::string_view section, std::string_view key) const {
-  if (const Entry* entry = FindEntry(section, key)) {
+  Cursor cursor;
+  if (const Entry* entry = FindEntry(section, key, cursor)) {
     // Counted from the top: this answers one question, for a report.
     return 1 + (encoding == Encoding::kGbk ? LineEnds(gbk, 0, entry->key.offset)
                                            : LineEnds(std::u16string_view(units), 0, entry->key.offset));

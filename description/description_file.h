@@ -36,15 +36,25 @@ class DescriptionFile {
   DescriptionFile(DescriptionFile&&) = default;
   DescriptionFile& operator=(DescriptionFile&&) = default;
 
+  // Reads share nothing: any number of threads may read one file at once.
+  // A reader of many keys in about file order (the wave list) keeps a
+  // cursor of its own and passes it to every read, which then finds the
+  // next key without hashing it.
+  using Cursor = DescriptionIndex::Cursor;
+
   // Section and key are GBK. Absent and empty read alike: "".
   std::string ReadProfileString(std::string_view section, std::string_view key) const;
   // The same value without a copy, for readers of many keys: a view of the
   // file when it is GBK, else of `scratch`.
   std::string_view ReadProfileView(std::string_view section, std::string_view key, std::string& scratch) const;
+  std::string_view ReadProfileView(std::string_view section, std::string_view key, std::string& scratch,
+                                   Cursor& cursor) const;
   // `text`, when given, gets the value the integer was read from, as
   // ReadProfileString gives it, from the same lookup.
   int32_t ReadProfileInt(std::string_view section, std::string_view key, int32_t defaultValue,
                          std::string* text = nullptr) const;
+  int32_t ReadProfileInt(std::string_view section, std::string_view key, int32_t defaultValue, std::string* text,
+                         Cursor& cursor) const;
   // The value as UTF-16. A GBK file gives AnsiToWide of the string read; a
   // UTF-8 or UTF-16 file keeps every character, cut where its GBK form is cut
   // (a pair cut in half, GBK or surrogate, reads as one '?').
@@ -103,9 +113,10 @@ class DescriptionFile {
   template <typename Char>
   void Parse(std::basic_string_view<Char> text, Lookup lookup);
   // Inline in every read: most reads are the wave reader's next key.
-  [[gnu::always_inline]] const Entry* FindEntry(std::string_view section, std::string_view key) const;
-  [[gnu::noinline]] const Entry* FindRepairedEntry(std::string_view section, std::string_view key) const;
-  [[gnu::noinline]] const Entry* FindDecodedEntry(std::string_view section, std::string_view key) const;
+  [[gnu::always_inline]] const Entry* FindEntry(std::string_view section, std::string_view key, Cursor& cursor) const;
+  [[gnu::noinline]] const Entry* FindRepairedEntry(std::string_view section, std::string_view key,
+                                                   Cursor& cursor) const;
+  [[gnu::noinline]] const Entry* FindDecodedEntry(std::string_view section, std::string_view key, Cursor& cursor) const;
   uint32_t FindSection(std::string_view section) const;
   static constexpr size_t kNoLimit = UINT32_MAX;
   // The GBK bytes of a span, at most `limit` of them: a view of the file

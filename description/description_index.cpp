@@ -130,38 +130,40 @@ void DescriptionIndex::Finish(std::basic_string_view<Char> text) {
 
 template <typename Char>
 uint32_t DescriptionIndex::FindSection(std::basic_string_view<Char> text, std::string_view sectionName) const {
-  lastSectionName = std::string(sectionName);
   std::basic_string<Char> converted;
   const std::basic_string_view<Char> name = AsText(sectionName, converted);
-  lastSection = SectionNamed(text, name, FoldedHash(name, 0));
-  return lastSection;
+  return SectionNamed(text, name, FoldedHash(name, 0));
 }
 
 template <typename Char>
 const DescriptionIndex::Entry* DescriptionIndex::FindAnywhere(std::basic_string_view<Char> text,
-                                                              std::string_view sectionName,
-                                                              std::string_view keyName) const {
+                                                              std::string_view sectionName, std::string_view keyName,
+                                                              Cursor& cursor) const {
   std::basic_string<Char> converted;
   const std::basic_string_view<Char> keyView = AsText(keyName, converted);
   const auto view = [&](Span s) { return text.substr(s.offset, s.length); };
 
   // Readers ask for one section many times over.
-  const uint32_t sectionIndex =
-      lastSectionName && SameBytes(sectionName, *lastSectionName) ? lastSection : FindSection(text, sectionName);
+  if (!cursor.hasSection || !SameBytes(sectionName, cursor.sectionName)) {
+    cursor.sectionName.assign(sectionName);
+    cursor.hasSection = true;
+    cursor.section = FindSection(text, sectionName);
+  }
+  const uint32_t sectionIndex = cursor.section;
   if (sectionIndex == kNone) return nullptr;
   if (sectionIndex == waveSection) {
     // A key equal to the guess's has its number.
-    if (const WaveKeyTable::Record* guess = waveKeys.Guess()) {
+    if (const WaveKeyTable::Record* guess = waveKeys.Guess(cursor.nextWaveKey)) {
       const Span key{guess->keyOffset, WaveKeyTable::KeyLength(guess->number)};
       if (FoldedEqual(view(key), keyView)) {
-        waveKeys.TookGuess();
-        return FoundInTable(*guess);
+        ++cursor.nextWaveKey;
+        return FoundInTable(*guess, cursor);
       }
     }
     const uint32_t number = WaveKeyTable::Number(keyView);
     if (number != WaveKeyTable::kNone) {
-      const WaveKeyTable::Record* record = waveKeys.Find(number);
-      return record ? FoundInTable(*record) : nullptr;
+      const WaveKeyTable::Record* record = waveKeys.Find(number, cursor.nextWaveKey);
+      return record ? FoundInTable(*record, cursor) : nullptr;
     }
   }
   const Section& section = sections[sectionIndex];
@@ -169,9 +171,9 @@ const DescriptionIndex::Entry* DescriptionIndex::FindAnywhere(std::basic_string_
 
   // Readers ask for keys in about the order the file lists them: try the
   // entries after the last one found before hashing.
-  for (uint32_t e = std::max(nextGuess, section.firstEntry); e < end && e < nextGuess + 2; ++e) {
+  for (uint32_t e = std::max(cursor.nextEntry, section.firstEntry); e < end && e < cursor.nextEntry + 2; ++e) {
     if (!(entryFlags[e] & kRepeatedKey) && FoldedEqual(view(entries[e].key), keyView)) {
-      nextGuess = e + 1;
+      cursor.nextEntry = e + 1;
       return &entries[e];
     }
   }
@@ -181,7 +183,7 @@ const DescriptionIndex::Entry* DescriptionIndex::FindAnywhere(std::basic_string_
     if (entryIndex[i] >> 32 != tag) continue;
     const auto e = static_cast<uint32_t>(entryIndex[i]);
     if (e >= section.firstEntry && e < end && FoldedEqual(view(entries[e].key), keyView)) {
-      nextGuess = e + 1;
+      cursor.nextEntry = e + 1;
       return &entries[e];
     }
   }
@@ -194,10 +196,11 @@ template void DescriptionIndex::AddSection(std::basic_string_view<char>, Span, u
 template void DescriptionIndex::Finish(std::basic_string_view<char>);
 template uint32_t DescriptionIndex::FindSection(std::basic_string_view<char>, std::string_view) const;
 template const DescriptionIndex::Entry* DescriptionIndex::FindAnywhere(std::basic_string_view<char>, std::string_view,
-                                                                       std::string_view) const;
+                                                                       std::string_view, Cursor&) const;
 template void DescriptionIndex::Start(std::basic_string_view<char16_t>, bool);
 template void DescriptionIndex::AddSection(std::basic_string_view<char16_t>, Span, uint32_t);
 template void DescriptionIndex::Finish(std::basic_string_view<char16_t>);
 template uint32_t DescriptionIndex::FindSection(std::basic_string_view<char16_t>, std::string_view) const;
 template const DescriptionIndex::Entry* DescriptionIndex::FindAnywhere(std::basic_string_view<char16_t>,
-                                                                       std::string_view, std::string_view) const;
+                                                                       std::string_view, std::string_view,
+                                                                       Cursor&) const;

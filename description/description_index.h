@@ -89,23 +89,37 @@ class DescriptionIndex {
     return end;
   }
 
+  // Where one reader's last lookups went, so that a reader walking the file
+  // in order finds each key without hashing it. Only a cache: every answer
+  // is the index's. The caller owns it, so const lookups share nothing and
+  // readers on several threads each keep their own.
+  struct Cursor {
+    std::string sectionName;  // GBK, as last asked for
+    bool hasSection = false;
+    uint32_t section = kNone;  // the section of that name
+    uint32_t nextEntry = 0;    // the general entry after the last found
+    size_t nextWaveKey = 0;    // the fast path's record after the last found
+    Entry found{};             // what Find gives for an entry of the fast path
+  };
+
   // Names are GBK. The first section of that name, else kNone.
   template <typename Char>
   uint32_t FindSection(std::basic_string_view<Char> text, std::string_view section) const;
   // The entry a read of that section and key finds, else null; valid until
-  // the next call.
+  // the next call with `cursor`.
   template <typename Char>
-  const Entry* Find(std::basic_string_view<Char> text, std::string_view section, std::string_view key) const {
+  const Entry* Find(std::basic_string_view<Char> text, std::string_view section, std::string_view key,
+                    Cursor& cursor) const {
     // The wave reader's next key, at hand: the same section as last time,
     // and the bytes of the entry after the last found.
-    if (lastSection == waveSection && lastSection != kNone && SameBytes(section, *lastSectionName)) {
-      const WaveKeyTable::Record* guess = waveKeys.Guess();
+    if (cursor.section == waveSection && cursor.section != kNone && SameBytes(section, cursor.sectionName)) {
+      const WaveKeyTable::Record* guess = waveKeys.Guess(cursor.nextWaveKey);
       if (guess && IsKeyOf(text, *guess, key)) {
-        waveKeys.TookGuess();
-        return FoundInTable(*guess);
+        ++cursor.nextWaveKey;
+        return FoundInTable(*guess, cursor);
       }
     }
-    return FindAnywhere(text, section, key);
+    return FindAnywhere(text, section, key, cursor);
   }
 
   const std::vector<Section>& Sections() const { return sections; }
@@ -132,11 +146,12 @@ class DescriptionIndex {
     }
   }
   template <typename Char>
-  const Entry* FindAnywhere(std::basic_string_view<Char> text, std::string_view section, std::string_view key) const;
-  const Entry* FoundInTable(const WaveKeyTable::Record& r) const {
-    fastFound.key = Span{r.keyOffset, WaveKeyTable::KeyLength(r.number)};
-    fastFound.value = Span{r.valueOffset, r.valueLength};
-    return &fastFound;
+  const Entry* FindAnywhere(std::basic_string_view<Char> text, std::string_view section, std::string_view key,
+                            Cursor& cursor) const;
+  static const Entry* FoundInTable(const WaveKeyTable::Record& r, Cursor& cursor) {
+    cursor.found.key = Span{r.keyOffset, WaveKeyTable::KeyLength(r.number)};
+    cursor.found.value = Span{r.valueOffset, r.valueLength};
+    return &cursor.found;
   }
   void PlaceSection(uint64_t hash, size_t index);
   // The visible section of that name and hash in the table, else kNone.
@@ -157,14 +172,6 @@ class DescriptionIndex {
   uint32_t waveSection = kNone;      // the visible wave section, when the fast path is on
   WaveKeyTable waveKeys;             // the entries of the known keys, not in `entries`
   wave_keys::WavePart lastWavePart;  // while building
-
-  // Where the last lookups went, so that a reader walking the file in order
-  // finds each key without hashing it. Only a cache: every answer is the
-  // index's.
-  mutable std::optional<std::string> lastSectionName;
-  mutable uint32_t lastSection = kNone;
-  mutable uint32_t nextGuess = 0;
-  mutable Entry fastFound{};  // what Find gives for an entry of the fast path
 };
 
 template <typename Char, typename F>

@@ -16,10 +16,9 @@ void WaveKeyTable::Finish() {
     unique = std::adjacent_find(records.begin(), records.end(),
                                 [](const Record& a, const Record& b) { return a.number == b.number; }) == records.end();
   }
-  next = 0;
 }
 
-const WaveKeyTable::Record* WaveKeyTable::Find(uint32_t number) const {
+const WaveKeyTable::Record* WaveKeyTable::Find(uint32_t number, size_t& next) const {
   size_t at = next;
   // Readers ask on past a wave's last zombie: a number between the last
   // found and the next is absent.

@@ -92,17 +92,16 @@ class WaveKeyTable {
   }
   void Finish();
 
-  // The first entry of that number, else null.
-  const Record* Find(uint32_t number) const;
-  // The entry after the last one found, when it is the first of its number
-  // (readers ask for the keys in file order), else null; `TookGuess` says
-  // it was the one.
-  const Record* Guess() const {
+  // Readers ask for the numbers in order: `next`, the reader's own, is the
+  // record after the last one it found, tried first.
+  // The first entry of that number, else null; `next` goes past it.
+  const Record* Find(uint32_t number, size_t& next) const;
+  // The record at `next`, when it is the first of its number, else null.
+  const Record* Guess(size_t next) const {
     if (next >= records.size() || (!unique && next > 0 && records[next - 1].number == records[next].number))
       return nullptr;
     return &records[next];
   }
-  void TookGuess() const { ++next; }
 
   size_t Size() const { return records.size(); }
   // Every entry in file order, with whether an earlier one has its number.
@@ -112,7 +111,4 @@ class WaveKeyTable {
   std::vector<Record> records;  // after Finish by number, then file order
   bool sorted = true;           // the file listed the keys in order
   bool unique = true;           // after Finish: no two entries have one number
-  // Readers ask for the numbers in order: the record after the last found
-  // is tried first.
-  mutable size_t next = 0;
 };

@@ -55,7 +55,7 @@ inline bool TakeNumber(std::basic_string_view<Char>& rest, uint64_t& value) {
   size_t n = 0;
   value = 0;
   for (; n < most && digit(n); ++n) value = value * 10 + static_cast<uint64_t>(rest[n] - Char('0'));
-  if (n == 0 || value >= kLimit || rest[0] == Char('0') || (n < rest.size() && digit(n))) return false;
+  if (n == 0 || value >= kLimit || rest[0] == Char('0') || (n == kMost && n < rest.size() && digit(n))) return false;
   rest.remove_prefix(n);
   return true;
 }
