@@ -18,6 +18,7 @@
 
 namespace {
 
+#ifdef DIY2LVB_HAS_THREADS
 // What one reader takes from the file: the compiled level, and a walk, a
 // line and a text of its own.
 std::vector<uint8_t> ReadAll(const DescriptionFile& file) {
@@ -32,6 +33,7 @@ std::vector<uint8_t> ReadAll(const DescriptionFile& file) {
     out.push_back(static_cast<uint8_t>(unit));
   return out;
 }
+#endif
 
 TEST(ConcurrentReadsTest, TwoReadersOfOneFileReadWhatEachReadsAlone) {
 #ifndef DIY2LVB_HAS_THREADS

@@ -27,7 +27,7 @@ bool IsLowSurrogate(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
 inline size_t CharLength(std::string_view text, size_t i) { return GbkCharLength(text, i); }
 inline size_t CharLength(std::u16string_view, size_t) { return 1; }
 
-// Line ends in [from, to); a CR before an LF is part of that line end.
+// Line ends in [from, to), as line_syntax.h counts them.
 template <typename Char>
 uint32_t LineEnds(std::basic_string_view<Char> text, size_t from, size_t to) {
   // Walks go from entry to entry (lint walks whole files): the scan skips
@@ -35,8 +35,8 @@ uint32_t LineEnds(std::basic_string_view<Char> text, size_t from, size_t to) {
   const std::basic_string_view<Char> part = text.substr(0, to);
   uint32_t ends = 0;
   for (size_t k = NextLineEndOrNul(part, from); k < to; k = NextLineEndOrNul(part, k + 1)) {
-    const Char c = text[k];
-    if (c == Char('\n') || (c == Char('\r') && (k + 1 == text.size() || text[k + 1] != Char('\n')))) ++ends;
+    // A CR before an LF is counted at the LF.
+    if (text[k] == Char('\n') || (text[k] == Char('\r') && line_syntax::LineEndLength(text, k) == 1)) ++ends;
   }
   return ends;
 }
