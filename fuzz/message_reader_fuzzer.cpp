@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (event->body.size() > kMaxBody) __builtin_trap();
         server.Handle(event->body, out);
       } else {
-        server.Dropped(event->why, out);
+        server.Dropped(event->why, event->body, event->length, out);
       }
       if (server.ExitRequested()) break;
     }

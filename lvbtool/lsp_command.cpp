@@ -6,5 +6,6 @@
 
 int RunLsp(const Invocation&, ToolIo&) {
   // The protocol counts bytes, so it talks to the raw streams, not through io.out.
-  return RunLanguageServer(ReadStandardInputChunk, [](std::string_view bytes) { WriteOut(bytes); });
+  return RunLanguageServer(
+      ReadStandardInputChunk, [](std::string_view bytes) { WriteOut(bytes); }, StandardInputWaiting);
 }

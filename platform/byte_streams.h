@@ -8,3 +8,8 @@
 // Reads what is there, up to `size` bytes, waiting for at least one; 0 at the
 // end of input or on an error.
 size_t ReadStandardInputChunk(char* buffer, size_t size);
+
+// Whether a read of standard input would return at once (bytes, or its end),
+// so that a reader can take all that has come before it works on any of it.
+// False where that cannot be told.
+bool StandardInputWaiting();

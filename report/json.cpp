@@ -310,6 +310,12 @@ std::optional<Json> Json::Parse(std::string_view text, std::string* error, int m
   return ParseWith(mended, error, maxDepth);
 }
 
+Json Json::ParseStart(std::string_view text, int maxDepth) {
+  Builder builder(maxDepth);
+  nlohmann::json::sax_parse(text, &builder);
+  return builder.result ? std::move(*builder.result) : Json();
+}
+
 std::string JsonString(std::u16string_view text) {
   std::string out = "\"";
   for (const char16_t u : text) {

@@ -73,6 +73,11 @@ class Json {
   // beyond a double's range is refused. On failure, `error` says why and where.
   static std::optional<Json> Parse(std::string_view text, std::string* error = nullptr, int maxDepth = 128);
 
+  // What the start of a text cut short holds, as far as it reads (a message
+  // too large to keep, of which only the first bytes were seen); null when
+  // nothing of it reads.
+  static Json ParseStart(std::string_view text, int maxDepth = 128);
+
   bool operator==(const Json& other) const;
 
  private:

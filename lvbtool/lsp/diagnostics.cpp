@@ -5,6 +5,7 @@
 #include "description/format_rules.h"
 #include "report/lint.h"
 #include "lvbtool/lsp/protocol.h"
+#include "text/cp936.h"
 
 namespace {
 
@@ -34,8 +35,9 @@ constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
 }  // namespace
 
-std::vector<PlacedFinding> PlaceFindings(const OpenDescription& d) {
+std::vector<PlacedFinding> PlaceFindings(const OpenDescription& d, size_t keep, size_t& unlisted) {
   std::vector<PlacedFinding> placed;
+  unlisted = 0;
   // Text that the compiler would misread, or that the editor could not
   // decode, is said first and alone: every other finding would come from the
   // misreading. A UTF-8 file opened as GBK shows both: the first is the one.
@@ -55,6 +57,10 @@ std::vector<PlacedFinding> PlaceFindings(const OpenDescription& d) {
   }
   const size_t lastLine = d.LineCount() - 1;
   for (const LintFinding& f : d.Misread() ? std::vector<LintFinding>{*d.Misread()} : LintDescription(d.File())) {
+    if (placed.size() >= keep) {
+      ++unlisted;
+      continue;
+    }
     const LintTarget target = f.line == 0 ? LintTarget::kFile : f.target;
     const size_t line = f.line == 0 ? 0 : std::min<size_t>(f.line - 1, lastLine);
     // What stops a compile is an error, the rest a warning.
@@ -62,6 +68,22 @@ std::vector<PlacedFinding> PlaceFindings(const OpenDescription& d) {
     placed.push_back({line, SpanOf(d, line, target, f.item), f.kind, severity, f.message, f.suggestion});
   }
   return placed;
+}
+
+Json FileDiagnostic(int severity, std::u16string_view message) {
+  const Json start = Json::Object({{"line", 0}, {"character", 0}});
+  return Json::Object({{"range", Json::Object({{"start", start}, {"end", start}})},
+                       {"severity", severity},
+                       {"source", "lvbtool"},
+                       {"message", Json(message)}});
+}
+
+Json UnlistedDiagnostic(size_t count, size_t listed) {
+  return FileDiagnostic(lsp::kSeverityInformation, u"还有 " + AnsiToWide(std::to_string(count)) +
+                                                       u" 个问题没有列出（只列出前 " +
+                                                       AnsiToWide(std::to_string(listed)) +
+                                                       u" 个）：先改正上面这些，或者用 lvbtool "
+                                                       u"lint 看全部");
 }
 
 Json DiagnosticJson(const OpenDescription& d, const PlacedFinding& f, PositionEncoding encoding) {

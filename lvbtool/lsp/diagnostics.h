@@ -18,9 +18,14 @@ struct PlacedFinding {
   std::u16string suggestion;  // what a quick fix writes over the span; empty for none
 };
 
-// Lint's findings in file order; alone, a warning if the text holds U+FFFD
-// or the finding of an encoding the compiler would misread.
-std::vector<PlacedFinding> PlaceFindings(const OpenDescription& description);
+// Lint's findings in file order, the first `keep` of them (`unlisted` says
+// how many more there are); alone, a warning if the text holds U+FFFD or the
+// finding of an encoding the compiler would misread.
+std::vector<PlacedFinding> PlaceFindings(const OpenDescription& description, size_t keep, size_t& unlisted);
+// A diagnostic of the document as a whole, at its start.
+Json FileDiagnostic(int severity, std::u16string_view message);
+// The last diagnostic when findings were left out.
+Json UnlistedDiagnostic(size_t count, size_t listed);
 
 Json DiagnosticJson(const OpenDescription& description, const PlacedFinding& finding, PositionEncoding encoding);
 

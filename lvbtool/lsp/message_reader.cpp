@@ -31,12 +31,7 @@ std::optional<std::pair<size_t, size_t>> HeaderEnd(std::string_view text) {
 
 }  // namespace
 
-void MessageReader::Feed(std::string_view bytes) {
-  const size_t thrown = std::min(skipping, bytes.size());
-  skipping -= thrown;
-  bytes.remove_prefix(thrown);
-  buffer.append(bytes);
-}
+void MessageReader::Feed(std::string_view bytes) { buffer.append(bytes); }
 
 void MessageReader::PutBack(std::string_view bytes) { buffer.insert(0, bytes); }
 
@@ -46,14 +41,38 @@ std::optional<MessageReader::Event> MessageReader::DropGarbage() {
   size_t keepFrom = FindHeaderName(buffer, 1);
   if (keepFrom == std::string::npos) keepFrom = buffer.size() - std::min(buffer.size(), kLengthHeader.size());
   buffer.erase(0, keepFrom);
-  return Event{Event::Kind::kDropped, {}, "a header longer than " + std::to_string(kMaxHeaderBytes) + " bytes"};
+  return Event{Event::Kind::kDropped, {}, "a header longer than " + std::to_string(kMaxHeaderBytes) + " bytes", 0};
+}
+
+void MessageReader::Skip() {
+  // A header where a line starts: the next message, whatever length was announced.
+  const auto headerAt = [&](size_t at) {
+    if (buffer.size() - at < kLengthHeader.size()) return false;
+    for (size_t i = 0; i < kLengthHeader.size(); ++i)
+      if (Lower(buffer[at + i]) != kLengthHeader[i]) return false;
+    return true;
+  };
+  for (size_t lf = buffer.find('\n'); lf != std::string::npos && lf + 1 < skipping; lf = buffer.find('\n', lf + 1)) {
+    if (headerAt(lf + 1)) {
+      buffer.erase(0, lf + 1);
+      skipping = 0;
+      return;
+    }
+  }
+  // Thrown away but for a tail that may be the start of a header line.
+  const size_t keep = kLengthHeader.size() + 1;
+  const size_t thrown = std::min(skipping, buffer.size() > keep ? buffer.size() - keep : 0);
+  skipping -= thrown;
+  buffer.erase(0, thrown);
+  if (skipping > 0 && skipping <= buffer.size()) {
+    buffer.erase(0, skipping);
+    skipping = 0;
+  }
 }
 
 std::optional<MessageReader::Event> MessageReader::Next() {
   if (skipping > 0) {
-    const size_t thrown = std::min(skipping, buffer.size());
-    skipping -= thrown;
-    buffer.erase(0, thrown);
+    Skip();
     if (skipping > 0) return std::nullopt;
   }
   // Blank lines between messages are no header.
@@ -94,20 +113,18 @@ std::optional<MessageReader::Event> MessageReader::Next() {
   }
   if (!length) {
     buffer.erase(0, headerSize);
-    return Event{Event::Kind::kDropped, {}, "a header without a valid Content-Length"};
+    return Event{Event::Kind::kDropped, {}, "a header without a valid Content-Length", 0};
   }
   if (*length > maxBody) {
     buffer.erase(0, headerSize);
+    std::string head = buffer.substr(0, std::min({kHeadBytes, buffer.size(), *length}));
     skipping = *length;
-    const size_t thrown = std::min(skipping, buffer.size());
-    skipping -= thrown;
-    buffer.erase(0, thrown);
-    return Event{Event::Kind::kDropped,
-                 {},
-                 "a message of " + std::to_string(*length) + " bytes, more than " + std::to_string(maxBody)};
+    Skip();
+    return Event{Event::Kind::kDropped, std::move(head),
+                 "a message of " + std::to_string(*length) + " bytes, more than " + std::to_string(maxBody), *length};
   }
   if (buffer.size() - headerSize < *length) return std::nullopt;
-  Event message{Event::Kind::kMessage, buffer.substr(headerSize, *length), {}};
+  Event message{Event::Kind::kMessage, buffer.substr(headerSize, *length), {}, 0};
   buffer.erase(0, headerSize + *length);
   return message;
 }

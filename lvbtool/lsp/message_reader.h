@@ -1,7 +1,10 @@
 // Splits the bytes a client sends into the bodies of its messages
 // ("Content-Length: N", a blank line, N bytes). Bad framing drops what it
 // must and the reader goes on with the next header it finds; no message
-// larger than the limit is ever held in memory.
+// larger than the limit is ever held in memory. While the body of a message
+// too large is thrown away, a header line met in it ends it: a JSON body never
+// holds a raw line end before "Content-Length:", so a length that was a lie
+// costs that one message, not the rest of the stream.
 #pragma once
 
 #include <cstddef>
@@ -13,13 +16,15 @@ class MessageReader {
  public:
   static constexpr size_t kMaxHeaderBytes = 8192;
   static constexpr size_t kDefaultMaxBodyBytes = size_t{128} << 20;  // the largest level, escaped, with room
+  static constexpr size_t kHeadBytes = 4096;                         // of a body too large: kept to tell whose it was
 
   explicit MessageReader(size_t maxBodyBytes = kDefaultMaxBodyBytes) : maxBody(maxBodyBytes) {}
 
   struct Event {
     enum class Kind { kMessage, kDropped } kind;
-    std::string body;  // kMessage: the message's bytes
-    std::string why;   // kDropped: what was wrong, for the log
+    std::string body;   // kMessage: the message's bytes; kDropped: the first of them seen, if any
+    std::string why;    // kDropped: what was wrong, for the log
+    size_t length = 0;  // kDropped: the Content-Length given, 0 if none
   };
 
   // Takes the next bytes of the stream; call Next until it has nothing more.
@@ -34,6 +39,8 @@ class MessageReader {
 
  private:
   std::optional<Event> DropGarbage();
+  // Throws away what is there of an oversized body.
+  void Skip();
 
   size_t maxBody;
   std::string buffer;

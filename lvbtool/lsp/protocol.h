@@ -13,10 +13,12 @@ inline constexpr int kInvalidRequest = -32600;
 inline constexpr int kMethodNotFound = -32601;
 inline constexpr int kInvalidParams = -32602;
 inline constexpr int kServerNotInitialized = -32002;
+inline constexpr int kRequestCancelled = -32800;
+inline constexpr int kContentModified = -32801;
 }  // namespace rpc
 
 namespace lsp {
-inline constexpr int kSeverityError = 1, kSeverityWarning = 2;
+inline constexpr int kSeverityError = 1, kSeverityWarning = 2, kSeverityInformation = 3;
 }  // namespace lsp
 
 // {"line": L, "character": C} in the session's units.

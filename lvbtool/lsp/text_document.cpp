@@ -11,6 +11,24 @@ bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0
 // UTF-16 units of the character that starts with this byte.
 uint32_t Utf16Units(char lead) { return (static_cast<unsigned char>(lead) & 0xF8) == 0xF0 ? 2 : 1; }
 
+// The byte of a column within one line (see TextDocument::Byte).
+size_t ByteInLine(std::string_view l, uint32_t column, PositionEncoding encoding) {
+  size_t i = 0;
+  if (encoding == PositionEncoding::kUtf8) {
+    i = std::min<size_t>(column, l.size());
+  } else {
+    for (uint32_t units = 0; i < l.size();) {
+      const uint32_t width = Utf16Units(l[i]);
+      if (units + width > column) break;  // a column inside a pair means the pair's start
+      units += width;
+      ++i;
+      while (i < l.size() && IsContinuation(l[i])) ++i;
+    }
+  }
+  while (i > 0 && i < l.size() && IsContinuation(l[i])) --i;
+  return i;
+}
+
 }  // namespace
 
 TextDocument::TextDocument(std::string utf8) : text(std::move(utf8)) {
@@ -42,24 +60,23 @@ uint32_t TextDocument::Column(size_t line, size_t byte, PositionEncoding encodin
 }
 
 size_t TextDocument::Byte(size_t line, uint32_t column, PositionEncoding encoding) const {
-  const std::string_view l = Line(line);
-  size_t i = 0;
-  if (encoding == PositionEncoding::kUtf8) {
-    i = std::min<size_t>(column, l.size());
-  } else {
-    for (uint32_t units = 0; i < l.size();) {
-      const uint32_t width = Utf16Units(l[i]);
-      if (units + width > column) break;  // a column inside a pair means the pair's start
-      units += width;
-      ++i;
-      while (i < l.size() && IsContinuation(l[i])) ++i;
-    }
-  }
-  while (i > 0 && i < l.size() && IsContinuation(l[i])) --i;
-  return i;
+  return ByteInLine(Line(line), column, encoding);
 }
 
 size_t TextDocument::Offset(Position p, PositionEncoding encoding) const {
   if (p.line >= lineStarts.size()) return text.size();
   return lineStarts[p.line] + Byte(p.line, p.character, encoding);
+}
+
+size_t OffsetIn(std::string_view text, Position p, PositionEncoding encoding) {
+  size_t start = 0;
+  for (uint32_t line = 0; line < p.line; ++line) {
+    size_t i = start;
+    while (i < text.size() && !line_syntax::IsLineEnd(text[i])) ++i;
+    if (i == text.size()) return text.size();
+    start = i + line_syntax::LineEndLength(text, i);
+  }
+  size_t end = start;
+  while (end < text.size() && !line_syntax::IsLineEnd(text[end])) ++end;
+  return start + ByteInLine(text.substr(start, end - start), p.character, encoding);
 }

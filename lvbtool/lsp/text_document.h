@@ -38,3 +38,7 @@ class TextDocument {
   std::vector<size_t> lineStarts;
   std::vector<size_t> lineEnds;  // before the line end
 };
+
+// The offset of a position in a text with no line index at hand, read from
+// its start; the same as TextDocument's Offset.
+size_t OffsetIn(std::string_view text, Position p, PositionEncoding encoding);

@@ -4,6 +4,9 @@
 //   <<< a message the server must send next: every member it names must be
 //       there with that value (objects may hold more; arrays match item by
 //       item, and a last item "..." lets more follow)
+//   ~~~ the client waits here until the server has sent every message
+//       expected above, then sends the rest (without one, all the input is
+//       there at once, and the server checks only the newest text)
 //   === exit N   the status the server must end with
 // Lines starting with # are comments. Every message the server sends must be
 // expected, in order.
@@ -21,7 +24,8 @@
 namespace {
 
 struct Session {
-  std::string input;
+  std::vector<std::string> stages{""};  // the input, in the pieces sent between waits
+  std::vector<size_t> awaited;          // per wait: how many messages came before it
   std::vector<Json> expected;
   std::vector<std::string> expectedText;
   int exitCode = 0;
@@ -47,7 +51,7 @@ Session ReadSession(const std::string& path) {
   const auto finish = [&] {
     if (kind.empty()) return;
     if (kind == ">>>") {
-      s.input += "Content-Length: " + std::to_string(block.size()) + "\r\n\r\n" + block;
+      s.stages.back() += "Content-Length: " + std::to_string(block.size()) + "\r\n\r\n" + block;
     } else if (kind == "<<<") {
       std::string error;
       auto json = Json::Parse(block, &error);
@@ -61,10 +65,15 @@ Session ReadSession(const std::string& path) {
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     const std::string marker = line.substr(0, 3);
-    if (marker == ">>>" || marker == "<<<" || marker == "!!!" || marker == "===" || line.rfind('#', 0) == 0) finish();
+    if (marker == ">>>" || marker == "<<<" || marker == "!!!" || marker == "===" || marker == "~~~" ||
+        line.rfind('#', 0) == 0)
+      finish();
     if (line.rfind('#', 0) == 0) continue;
-    if (marker == "!!!") {
-      s.input += Unescaped(line.substr(line.size() > 3 && line[3] == ' ' ? 4 : 3));
+    if (marker == "~~~") {
+      s.awaited.push_back(s.expected.size());
+      s.stages.emplace_back();
+    } else if (marker == "!!!") {
+      s.stages.back() += Unescaped(line.substr(line.size() > 3 && line[3] == ' ' ? 4 : 3));
     } else if (marker == "===") {
       s.exitCode = std::stoi(line.substr(line.find("exit") + 4));
     } else if (marker == ">>>" || marker == "<<<") {
@@ -125,9 +134,16 @@ TEST_P(SessionTest, Replays) {
   if (windows && (std::string(DIY2LVB_WINE).empty() || !std::filesystem::exists(LVBTOOL_WINDOWS_EXE)))
     GTEST_SKIP() << "Wine or " LVBTOOL_WINDOWS_EXE " (make windows) is missing: the Windows replays are skipped";
   const Session session = ReadSession(std::string(LSP_SESSIONS) + "/" + name + ".session");
-  const ProcessResult result =
-      windows ? RunProcess({DIY2LVB_WINE, LVBTOOL_WINDOWS_EXE, "lsp"}, session.input, "", {"WINEDEBUG=-all"})
-              : RunProcess({LVBTOOL, "lsp"}, session.input, "");
+  const auto ready = [&](const std::string& output, size_t stage) {
+    MessageReader counter;
+    counter.Feed(output);
+    size_t messages = 0;
+    while (counter.Next()) ++messages;
+    return messages >= session.awaited[stage];
+  };
+  const ProcessResult result = windows ? RunProcessInStages({DIY2LVB_WINE, LVBTOOL_WINDOWS_EXE, "lsp"}, session.stages,
+                                                            ready, {"WINEDEBUG=-all"})
+                                       : RunProcessInStages({LVBTOOL, "lsp"}, session.stages, ready);
   EXPECT_EQ(result.exitCode, session.exitCode);
   MessageReader reader;
   reader.Feed(result.output);
