@@ -6,6 +6,7 @@
 #include <chrono>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "bench/level_generator.h"
 #include "report/json.h"
 #include "lvbtool/lsp/server.h"
+#include "platform/heap.h"
 #include "text/cp936.h"
 #include "text/unicode.h"
 
@@ -138,7 +140,12 @@ void MillionFindings() {
               sent / 1e6, PeakMebibytes());
 }
 
-int main() {
+int main(int argc, char** argv) {
+  KeepFreedMemoryForReuse();  // as `lvbtool lsp` does
+  if (argc > 2) {
+    for (int i = 0; i < 20; ++i) Editing(std::atoi(argv[1]), std::atoi(argv[2]));
+    return 0;
+  }
   MillionFindings();
   ManyMembers(200000);
   Editing(9999, 10);

@@ -1,23 +1,14 @@
 #include "lvbtool/lsp/open_description.h"
 
+#include "lvbtool/lsp/edited_text.h"
 #include "report/misread_encoding.h"
 #include "text/cp936.h"
 #include "text/unicode.h"
 
-namespace {
-
-// The text the editor holds, as the GBK file it would save, and the encoding
-// the compiler would misread in that file.
-DescriptionFile GbkForm(const std::string& utf8, std::optional<LintFinding>& misread) {
-  const std::string gbk = WideToAnsi(DecodeUtf8Lenient(utf8));
-  misread = MisreadEncoding(gbk);
-  return DescriptionFile::FromBytes(gbk);
-}
-
-}  // namespace
-
-OpenDescription::OpenDescription(std::string utf8)
-    : document(std::move(utf8)), file(GbkForm(document.Text(), misread)) {
+OpenDescription::OpenDescription(const EditedText& text)
+    : document(text.Utf8()),
+      misread(MisreadEncoding(text.Gbk())),
+      file(DescriptionFile::FromBytes(std::string_view(text.Gbk()))) {
   headerOf.reserve(document.LineCount());
   uint32_t header = 0;
   for (size_t i = 0; i < document.LineCount(); ++i) {

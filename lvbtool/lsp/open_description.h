@@ -11,11 +11,13 @@
 #include "description/description_file.h"
 #include "report/lint.h"
 #include "lvbtool/lsp/description_lines.h"
+#include "lvbtool/lsp/edited_text.h"
 #include "lvbtool/lsp/text_document.h"
 
 class OpenDescription {
  public:
-  explicit OpenDescription(std::string utf8);
+  // The text as it stands after its edits (its GBK form kept with it).
+  explicit OpenDescription(const EditedText& text);
 
   const TextDocument& Document() const { return document; }
   const DescriptionFile& File() const { return file; }

@@ -276,10 +276,10 @@ void LanguageServer::DidOpen(const Json&, Json& params, std::vector<std::string>
   const Json* version = params.At({"textDocument", "version"});
   Open& open = documents[*uri];
   open = Open{};
-  open.text = std::move(*text->String());
+  open.text = EditedText(std::move(*text->String()));
   open.version = version ? *version : Json();
-  if (open.text.size() > kMaxDocumentBytes) {
-    open.refusedBytes = open.text.size();
+  if (open.text.Utf8().size() > kMaxDocumentBytes) {
+    open.refusedBytes = open.text.Utf8().size();
     Publish(*uri, open, out);
   }
 }
@@ -297,18 +297,12 @@ void LanguageServer::DidChange(const Json&, Json& params, std::vector<std::strin
     if (!text || !text->String()) return;  // a change we cannot apply: keep the last good text
     const Json* range = change.Get("range");
     if (!range) {
-      open.text = std::move(*text->String());
+      open.text = EditedText(std::move(*text->String()));
     } else {
       const auto start = PositionFrom(range->Get("start"));
       const auto end = PositionFrom(range->Get("end"));
       if (!start || !end) return;
-      // The last check's line index finds the first change's place; later ones read the text.
-      const bool indexed = open.checked && !open.stale;
-      const size_t from =
-          indexed ? open.checked->Document().Offset(*start, encoding) : OffsetIn(open.text, *start, encoding);
-      const size_t to = std::max(
-          from, indexed ? open.checked->Document().Offset(*end, encoding) : OffsetIn(open.text, *end, encoding));
-      open.text.replace(from, to - from, *text->String());
+      open.text.Replace(*start, *end, *text->String(), encoding);
     }
     open.stale = true;
   }
@@ -318,7 +312,8 @@ void LanguageServer::DidChange(const Json&, Json& params, std::vector<std::strin
   if (const Json* version = params.At({"textDocument", "version"})) open.version = *version;
   // Said once when it grows past the limit; checked again once it is back within it.
   const bool wasRefused = open.refusedBytes > 0;
-  open.refusedBytes = open.text.size() > kMaxDocumentBytes ? open.text.size() : 0;
+  const size_t size = open.text.Utf8().size();
+  open.refusedBytes = size > kMaxDocumentBytes ? size : 0;
   if (open.refusedBytes > 0 && !wasRefused) Publish(*uri, open, out);
 }
 

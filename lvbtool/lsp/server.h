@@ -53,7 +53,7 @@ class LanguageServer {
 
  private:
   struct Open {
-    std::string text;  // the newest text
+    EditedText text;  // the newest text
     Json version;
     bool stale = true;        // changed since `checked` was made
     size_t refusedBytes = 0;  // too large to check: its size

@@ -68,14 +68,49 @@ size_t TextDocument::Offset(Position p, PositionEncoding encoding) const {
   return lineStarts[p.line] + Byte(p.line, p.character, encoding);
 }
 
-size_t OffsetIn(std::string_view text, Position p, PositionEncoding encoding) {
-  size_t start = 0;
-  for (uint32_t line = 0; line < p.line; ++line) {
-    size_t i = start;
-    while (i < text.size() && !line_syntax::IsLineEnd(text[i])) ++i;
-    if (i == text.size()) return text.size();
-    start = i + line_syntax::LineEndLength(text, i);
+LineStarts::LineStarts(std::string_view text) {
+  starts.push_back(0);
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (!line_syntax::IsLineEnd(text[i])) continue;
+    starts.push_back(i + line_syntax::LineEndLength(text, i));
+    i = starts.back() - 1;
   }
+}
+
+void LineStarts::Replaced(std::string_view text, size_t from, size_t removed, size_t inserted) {
+  const size_t shift = inserted - removed;  // modulo 2^n, as the starts after the edit move
+  // From the line that holds the byte before the edit: a CR there and an LF inserted make one line end.
+  const auto first = std::upper_bound(starts.begin(), starts.end(), from > 0 ? from - 1 : 0) - 1;
+  std::vector<size_t> fresh;
+  auto tail = starts.end();  // the first old start that stays (shifted)
+  for (size_t i = *first; i < text.size(); ++i) {
+    if (!line_syntax::IsLineEnd(text[i])) continue;
+    const size_t start = i + line_syntax::LineEndLength(text, i);
+    i = start - 1;
+    // Past the edit, a start the old text had means the rest is as it was.
+    if (start > from + inserted) {
+      const auto old = std::lower_bound(first + 1, starts.end(), start - shift);
+      if (old != starts.end() && *old == start - shift) {
+        tail = old;
+        break;
+      }
+    }
+    fresh.push_back(start);
+  }
+  for (auto it = tail; it != starts.end(); ++it) *it += shift;
+  const auto replaced = first + 1;
+  const size_t gone = static_cast<size_t>(tail - replaced);
+  if (gone == fresh.size()) {
+    std::copy(fresh.begin(), fresh.end(), replaced);
+  } else {
+    const auto at = starts.erase(replaced, tail);
+    starts.insert(at, fresh.begin(), fresh.end());
+  }
+}
+
+size_t LineStarts::Offset(std::string_view text, Position p, PositionEncoding encoding) const {
+  if (p.line >= starts.size()) return text.size();
+  const size_t start = starts[p.line];
   size_t end = start;
   while (end < text.size() && !line_syntax::IsLineEnd(text[end])) ++end;
   return start + ByteInLine(text.substr(start, end - start), p.character, encoding);

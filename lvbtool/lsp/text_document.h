@@ -39,6 +39,22 @@ class TextDocument {
   std::vector<size_t> lineEnds;  // before the line end
 };
 
-// The offset of a position in a text with no line index at hand, read from
-// its start; the same as TextDocument's Offset.
-size_t OffsetIn(std::string_view text, Position p, PositionEncoding encoding);
+// Where each line of a text starts (as TextDocument counts lines), kept up to
+// date through edits: an edit reads only the lines about it, so a burst of
+// keys in a large level costs no read of the whole text per key.
+class LineStarts {
+ public:
+  explicit LineStarts(std::string_view text);
+
+  size_t Count() const { return starts.size(); }
+  // The offset in `text` of a position (clamped), as TextDocument's Offset.
+  size_t Offset(std::string_view text, Position p, PositionEncoding encoding) const;
+  // The bytes [from, from + removed) were replaced by `inserted` bytes;
+  // `text` is the text after.
+  void Replaced(std::string_view text, size_t from, size_t removed, size_t inserted);
+
+  const std::vector<size_t>& Starts() const { return starts; }
+
+ private:
+  std::vector<size_t> starts;
+};

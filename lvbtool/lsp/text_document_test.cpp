@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "description/description_file.h"
 #include "lvbtool/lsp/description_lines.h"
 #include "test_support.h"
@@ -20,6 +22,38 @@ TEST(TextDocumentTest, LinesEndAsTheReaderEndsThem) {
   EXPECT_EQ(d.Line(4), "d");
   EXPECT_EQ(d.Line(9), "");
   EXPECT_EQ(TextDocument("x\n").LineCount(), 2u);
+}
+
+TEST(TextDocumentTest, LineStartsFollowEditsAsAFreshReadingSees) {
+  // Random edits of texts made of line ends of every kind: a CR and an LF
+  // brought together or apart by an edit, lines joined and split. After each,
+  // the starts kept must be those of the text read afresh, and offsets alike.
+  std::mt19937 random(7);
+  const std::string_view pieces[] = {"\r", "\n", "\r\n", "a", "关", "😀", "\n\n", "bc"};
+  const auto some = [&](size_t n) {
+    std::string t;
+    for (size_t i = 0; i < n; ++i) t += pieces[random() % std::size(pieces)];
+    return t;
+  };
+  for (int round = 0; round < 300; ++round) {
+    std::string text = some(random() % 20);
+    LineStarts kept(text);
+    for (int edit = 0; edit < 20; ++edit) {
+      const size_t from = random() % (text.size() + 1);
+      const size_t removed = random() % (text.size() - from + 1) % 6;
+      const std::string inserted = some(random() % 3);
+      text.replace(from, removed, inserted);
+      kept.Replaced(text, from, removed, inserted.size());
+      const LineStarts fresh(text);
+      ASSERT_EQ(kept.Starts(), fresh.Starts()) << "round " << round << " edit " << edit;
+      const TextDocument document(text);
+      ASSERT_EQ(kept.Count(), document.LineCount());
+      for (uint32_t line = 0; line <= document.LineCount(); ++line)
+        for (uint32_t column : {0u, 1u, 2u, 5u})
+          for (const auto encoding : {PositionEncoding::kUtf16, PositionEncoding::kUtf8})
+            ASSERT_EQ(kept.Offset(text, {line, column}, encoding), document.Offset({line, column}, encoding));
+    }
+  }
 }
 
 TEST(TextDocumentTest, ColumnsInUtf16AndUtf8) {
