@@ -130,8 +130,21 @@ local function run()
   end, 20), 'after edits with an emoji the finding marks "' .. tostring(marked) .. '"')
   vim.api.nvim_buf_set_text(buf, 22, value, 22, value + #'🧟', { '' })
   vim.api.nvim_buf_set_text(buf, 22, value + #'普通', 22, value + #'普通疆', { '僵' })
-  check(vim.wait(10000, function() return #vim.diagnostic.get(buf) == 1 end, 20), 'the edits undone leave ' ..
-    #vim.diagnostic.get(buf) .. ' findings')
+  -- A line split inside the name moves the later finding down a line; joined
+  -- again, all is as it was.
+  local function only_finding_on(lnum)
+    local list = vim.diagnostic.get(buf)
+    for _, x in ipairs(list) do
+      if x.message:find('第 4 波第 5 个僵尸', 1, true) then return x.lnum == lnum end
+    end
+    return false
+  end
+  vim.api.nvim_buf_set_text(buf, 22, value + #'普通', 22, value + #'普通', { '', '' })
+  check(vim.wait(10000, function() return only_finding_on(38) end, 20), 'after a split the finding is not on line 39: ' .. vim.inspect(vim.tbl_map(function(x) return { x.lnum, x.message } end, vim.diagnostic.get(buf))))
+  vim.api.nvim_buf_set_text(buf, 22, value + #'普通', 23, 0, { '' })
+  check(vim.wait(10000, function() return #vim.diagnostic.get(buf) == 1 and only_finding_on(37) end, 20),
+    'the edits undone leave ' .. #vim.diagnostic.get(buf) .. ' findings')
+  check(vim.api.nvim_buf_get_lines(buf, 22, 23, false)[1] == '第1波僵尸1类型=普通僵尸', 'the line is not as it was')
 
   -- A file of any name becomes a description with :set ft=diy2lvb.
   local notes = write('notes.txt', table.concat(vim.api.nvim_buf_get_lines(buf, 0, -1, false), '\n') .. '\n')

@@ -101,10 +101,17 @@ test('edits on lines with CJK and emoji keep their columns', async () => {
   harness.edit(demo, new Range(24, 9, 24, 9), '🧟');
   const marked = (await changed).find(spansEmoji);
   assert.strictEqual(demo.getText(marked.range), '🧟普通疆尸');
-  // Back to the text the server had at the start: one finding again.
-  changed = harness.diagnosticsFor(uri, (list) => list.length === 1);
   harness.edit(demo, new Range(24, 9, 24, 11), '');
   harness.edit(demo, new Range(24, 11, 24, 12), '僵');
+  // A line split inside the name moves the later finding down a line.
+  const gap = (line) => (list) => list.some((d) => /第 4 波第 5 个僵尸/.test(d.message) && d.range.start.line === line);
+  changed = harness.diagnosticsFor(uri, gap(40));
+  harness.edit(demo, new Range(24, 11, 24, 11), '\n');
+  await changed;
+  // Joined again: the text the server had at the start, one finding again.
+  changed = harness.diagnosticsFor(uri, (list) => list.length === 1 && gap(39)(list));
+  harness.edit(demo, new Range(24, 11, 25, 0), '');
+  assert.strictEqual(demo.lineAt(24).text, '第1波僵尸1类型=普通僵尸');
   assert.deepStrictEqual((await changed)[0].range, new Range(39, 0, 39, 13));
 });
 
