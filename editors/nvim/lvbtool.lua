@@ -62,8 +62,18 @@ function M.setup(opts)
   local saved
   local group = vim.api.nvim_create_augroup('lvbtool', { clear = true })
 
+  local told = false
   local function attach(buf)
     if not client or vim.lsp.client_is_stopped(client) then
+      -- Said once, not for every description opened.
+      if vim.fn.executable(cmd[1]) ~= 1 then
+        if not told then
+          told = true
+          vim.notify(('找不到 lvbtool（%s）：装上 diy2lvb，或者在 setup 里写它的位置：' ..
+            "require('lvbtool').setup({ cmd = { '/路径/lvbtool', 'lsp' } })"):format(cmd[1]), vim.log.levels.WARN)
+        end
+        return
+      end
       client = vim.lsp.start_client({ name = 'lvbtool', cmd = cmd, root_dir = vim.fn.getcwd() })
     end
     if client then vim.lsp.buf_attach_client(buf, client) end
