@@ -469,6 +469,10 @@ class Linter : public ReadRecorder {
 std::vector<LintFinding> LintDescription(const DescriptionFile& file) { return Linter(file).Run(); }
 
 std::vector<LintFinding> LintFile(FileBytes bytes) {
-  if (auto misread = MisreadEncoding(bytes.View())) return {std::move(*misread)};
-  return LintDescription(DescriptionFile::FromBytes(std::move(bytes)));
+  // The usual file is read without a copy of its bytes.
+  if (PlainlyReadable(bytes.View())) return LintDescription(DescriptionFile::FromBytes(std::move(bytes)));
+  const DescriptionFile file = DescriptionFile::FromBytes(bytes.View());
+  if (auto misread = MisreadEncoding(bytes.View(), file)) return {std::move(*misread)};
+  bytes = FileBytes();
+  return LintDescription(file);
 }

@@ -75,15 +75,20 @@ LintFinding Finding(uint32_t line, std::u16string message) {
 
 }  // namespace
 
-std::optional<LintFinding> MisreadEncoding(std::string_view bytes) {
+bool PlainlyReadable(std::string_view bytes) {
   const auto starts = [&](std::string_view mark) { return bytes.substr(0, mark.size()) == mark; };
-  if (starts("\xEF\xBB\xBF") || starts("\xFF\xFE") || starts("\xFE\xFF")) return std::nullopt;
-  const std::optional<size_t> bad = FirstNonUtf8(bytes);
-  if (!bad) return std::nullopt;  // read as UTF-8 (or all ASCII, the same in GBK)
-  // The usual GBK file names its sections in GBK: no second reading is needed.
+  if (starts("\xEF\xBB\xBF") || starts("\xFF\xFE") || starts("\xFE\xFF")) return true;
   for (const SectionRule& section : SectionRules())
-    if (bytes.find("[" + std::string(section.name)) != std::string_view::npos) return std::nullopt;
-  if (HasKnownSection(DescriptionFile::FromBytes(bytes))) return std::nullopt;
+    if (bytes.find("[" + std::string(section.name)) != std::string_view::npos) return true;
+  return false;
+}
+
+std::optional<LintFinding> MisreadEncoding(std::string_view bytes, const DescriptionFile& read) {
+  if (read.GetEncoding() != DescriptionFile::Encoding::kGbk) return std::nullopt;
+  // A section's header line, when the section is there.
+  for (const SectionRule& section : SectionRules())
+    if (read.LineOf(section.name, {})) return std::nullopt;
+  const std::optional<size_t> bad = FirstNonUtf8(bytes);
 
   // UTF-16 has a zero byte in every ASCII character: in the high half, which
   // comes second in little-endian order.
@@ -98,7 +103,7 @@ std::optional<LintFinding> MisreadEncoding(std::string_view bytes) {
                             u"或另存为带 BOM 的 UTF-16 或 UTF-8");
     return std::nullopt;
   }
-  if (!HasKnownSection(DescriptionFile::FromBytes("\xEF\xBB\xBF" + std::string(bytes)))) return std::nullopt;
+  if (!bad || !HasKnownSection(DescriptionFile::FromBytes("\xEF\xBB\xBF" + std::string(bytes)))) return std::nullopt;
   const uint32_t line = LineAt(bytes, *bad);
   const std::u16string at = u"第 " + DecimalText(line) + u" 行";
   return Finding(line, u"这个文件是按 UTF-8 写的，但" + at + u"有不是 UTF-8 的字节（" +

@@ -9,4 +9,10 @@
 
 #include "report/lint.h"
 
-std::optional<LintFinding> MisreadEncoding(std::string_view bytes);
+// `read` is `bytes` as the compiler reads them; only a file read as GBK that
+// has none of the sections the compiler reads can be misread.
+std::optional<LintFinding> MisreadEncoding(std::string_view bytes, const DescriptionFile& read);
+
+// Whether `bytes` name a section in GBK or start with a byte-order mark: the
+// usual file, which no encoding is misread in; found without reading the file.
+bool PlainlyReadable(std::string_view bytes);

@@ -111,7 +111,7 @@ val OpenDescriptionFile(const std::string& bytes, const std::string& fileName, d
   out.set("text", DescriptionText(file));
   val findings = val::array();
   // A misread encoding is said alone, as `lvbtool lint` says it.
-  const auto misread = MisreadEncoding(bytes);
+  const auto misread = MisreadEncoding(bytes, file);
   for (const LintFinding& f : misread ? std::vector<LintFinding>{*misread} : LintDescription(file)) {
     val finding = val::object();
     finding.set("line", f.line);

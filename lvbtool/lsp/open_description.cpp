@@ -7,8 +7,8 @@
 
 OpenDescription::OpenDescription(const EditedText& text)
     : document(text.Utf8()),
-      misread(MisreadEncoding(text.Gbk())),
-      file(DescriptionFile::FromBytes(std::string_view(text.Gbk()))) {
+      file(DescriptionFile::FromBytes(std::string_view(text.Gbk()))),
+      misread(MisreadEncoding(text.Gbk(), file)) {
   headerOf.reserve(document.LineCount());
   uint32_t header = 0;
   for (size_t i = 0; i < document.LineCount(); ++i) {

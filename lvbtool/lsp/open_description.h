@@ -40,6 +40,6 @@ class OpenDescription {
  private:
   TextDocument document;
   std::vector<uint32_t> headerOf;  // per line: header line + 1, 0 before the first header
-  std::optional<LintFinding> misread;  // set while `file` is made, so it stands before it
   DescriptionFile file;
+  std::optional<LintFinding> misread;  // made from `file`, so it stands after it
 };
