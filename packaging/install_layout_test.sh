@@ -11,6 +11,7 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 expected=$( {
   printf '%s\n' bin/diy2lvb bin/lvbtool \
     share/man/man1/diy2lvb.1.gz share/man/man1/lvbtool.1.gz \
+    share/man/zh_CN/man1/diy2lvb.1.gz share/man/zh_CN/man1/lvbtool.1.gz \
     share/bash-completion/completions/lvbtool \
     share/doc/diy2lvb/README.md share/doc/diy2lvb/docs/lvbtool.md share/doc/diy2lvb/docs/guide.zh.md share/doc/diy2lvb/copyright \
     share/doc/diy2lvb/changelog.gz \

@@ -60,6 +60,7 @@ else
   expected=$( {
     printf '%s\n' usr/bin/diy2lvb usr/bin/lvbtool \
       usr/share/man/man1/diy2lvb.1.gz usr/share/man/man1/lvbtool.1.gz \
+      usr/share/man/zh_CN/man1/diy2lvb.1.gz usr/share/man/zh_CN/man1/lvbtool.1.gz \
       usr/share/bash-completion/completions/lvbtool \
       usr/share/doc/diy2lvb/README.md usr/share/doc/diy2lvb/docs/lvbtool.md usr/share/doc/diy2lvb/docs/guide.zh.md \
       usr/share/doc/diy2lvb/copyright usr/share/doc/diy2lvb/changelog.gz \
@@ -78,8 +79,8 @@ else
     printf '%s\n%s\n' "$root/usr/share/doc/diy2lvb/examples/demo.ini" "$work/deb-dialogue.lvb" |
       "$root/usr/bin/diy2lvb" >/dev/null
     same_level "$work/deb-dialogue.lvb" || fail "the packaged diy2lvb compiles demo.ini to other bytes"
-    for page in diy2lvb lvbtool; do
-      zcat "$root/usr/share/man/man1/$page.1.gz" | grep -q "^\.TH .* \"diy2lvb $version\"" ||
+    for page in man1/diy2lvb man1/lvbtool zh_CN/man1/diy2lvb zh_CN/man1/lvbtool; do
+      zcat "$root/usr/share/man/$page.1.gz" | grep -q "^\.TH .* \"diy2lvb $version\"" ||
         fail "$page.1 does not name version $version"
     done
   fi

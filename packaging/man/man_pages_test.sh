@@ -9,7 +9,10 @@ failures=0
 
 if command -v groff >/dev/null; then
   for p in "${@:2}"; do
-    warnings=$(groff -man -ww -z -Tutf8 "$p" 2>&1)
+    # groff cannot break or adjust a run of Chinese without blanks; man shows it all the same.
+    quiet=()
+    [[ $p == */zh_CN/* ]] && quiet=(-Wbreak)
+    warnings=$(groff -man -ww "${quiet[@]}" -z -Tutf8 "$p" 2>&1)
     if [[ -n $warnings ]]; then
       echo "FAIL: groff warns on $p:"
       echo "$warnings"
