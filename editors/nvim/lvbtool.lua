@@ -63,7 +63,40 @@ function M.setup(opts)
   local group = vim.api.nvim_create_augroup('lvbtool', { clear = true })
 
   local told = false
-  local function attach(buf)
+  local restarts = {}  -- when the server died, within the last three minutes
+  local start
+
+  local function descriptions()
+    return vim.tbl_filter(function(buf)
+      return vim.api.nvim_buf_is_loaded(buf) and vim.bo[buf].filetype == 'diy2lvb'
+    end, vim.api.nvim_list_bufs())
+  end
+
+  -- A server that dies is started again and given the open descriptions;
+  -- one that died before it answered, or five times in three minutes, is
+  -- left stopped. Each said as it happens.
+  local function died(id, answered, code, signal)
+    if client ~= id or vim.v.exiting ~= vim.NIL or (code == 0 and signal == 0) then return end
+    client = nil
+    if not answered then
+      vim.notify(('lvbtool lsp 没有启动起来（%s 一开始就退出了），不再重试。这个 lvbtool 可能太旧，没有 lsp 命令。')
+        :format(cmd[1]), vim.log.levels.WARN)
+      return
+    end
+    local now = vim.loop.now()
+    restarts = vim.tbl_filter(function(t) return now - t < 180000 end, restarts)
+    restarts[#restarts + 1] = now
+    if #restarts > 4 then
+      restarts = {}
+      vim.notify(('lvbtool lsp 三分钟内意外退出了 %d 次，不再重新启动；重新打开描述文件时再启动。'):format(5),
+        vim.log.levels.WARN)
+      return
+    end
+    vim.notify('lvbtool lsp 意外退出了，已经重新启动。', vim.log.levels.WARN)
+    for _, buf in ipairs(descriptions()) do start(buf) end
+  end
+
+  function start(buf)
     if not client or vim.lsp.client_is_stopped(client) then
       -- Said once, not for every description opened.
       if vim.fn.executable(cmd[1]) ~= 1 then
@@ -74,7 +107,15 @@ function M.setup(opts)
         end
         return
       end
-      client = vim.lsp.start_client({ name = 'lvbtool', cmd = cmd, root_dir = vim.fn.getcwd() })
+      local id, answered
+      id = vim.lsp.start_client({
+        name = 'lvbtool', cmd = cmd, root_dir = vim.fn.getcwd(),
+        on_init = function() answered = true end,
+        on_exit = function(code, signal)
+          vim.schedule(function() died(id, answered, code, signal) end)
+        end,
+      })
+      client = id
     end
     if client then vim.lsp.buf_attach_client(buf, client) end
   end
@@ -92,7 +133,7 @@ function M.setup(opts)
     if buffer_has_header(args.buf) then vim.bo[args.buf].filetype = 'diy2lvb' end
   end })
   vim.api.nvim_create_autocmd('FileType', { group = group, pattern = 'diy2lvb', callback = function(args)
-    attach(args.buf)
+    start(args.buf)
   end })
   -- No syntax of its own: that of .ini files, once the syntax script of
   -- this event (which clears the colouring first) has run.

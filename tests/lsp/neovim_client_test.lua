@@ -154,6 +154,25 @@ local function run()
   vim.cmd('set ft=diy2lvb')
   check(next(vim.lsp.buf_get_clients(plain)) ~= nil, ':set ft=diy2lvb attached no client')
   check(vim.wait(10000, function() return #vim.diagnostic.get(plain) == 1 end, 20), 'no diagnostics after :set ft=diy2lvb')
+
+  -- A server that dies is started again, with a word, for both buffers.
+  local said = {}
+  local notify = vim.notify
+  vim.notify = function(message) said[#said + 1] = message end
+  local old = next(vim.lsp.buf_get_clients(plain))
+  vim.loop.kill(vim.lsp.get_client_by_id(old).rpc.pid, 'sigkill')
+  local function served(b)
+    local id = next(vim.lsp.buf_get_clients(b))
+    return id and id ~= old
+  end
+  check(vim.wait(10000, function() return served(plain) and served(buf) end, 20), 'no new server for both buffers')
+  vim.diagnostic.reset(nil, plain)
+  vim.api.nvim_buf_set_lines(plain, 0, 0, false, { '' })
+  check(vim.wait(10000, function() return #vim.diagnostic.get(plain) == 1 end, 20), 'no diagnostics from the new server')
+  vim.notify = notify
+  -- (Neovim itself says that the client quit, too.)
+  local ours = vim.tbl_filter(function(m) return m:find('lvbtool', 1, true) end, said)
+  check(vim.deep_equal(ours, { 'lvbtool lsp 意外退出了，已经重新启动。' }), 'said ' .. vim.inspect(said))
   vim.fn.delete(folder, 'rf')
 end
 
