@@ -253,6 +253,7 @@ TEST_F(LvbtoolTest, AFileInPlaceOfACommandIsShownAsItsKindAsks) {
   EXPECT_NE(io.out.find("\n1 处发现\n\n关卡名：迷雾中的花园\n"), std::string::npos) << io.out;
   EXPECT_NE(io.out.find("\n波数：4 波，8 只僵尸，2 个旗帜波\n"), std::string::npos) << io.out;
   EXPECT_NE(io.out.find("\n关卡简介：第一次来到枫威湖？<br/>守住五条路"), std::string::npos) << io.out;
+  EXPECT_TRUE(io.out.ends_with("\n卡槽卡片：豌豆射手、向日葵\n")) << io.out;  // no time stamp of now
   // One that does not compile: lint's findings say why, and there is no summary.
   WriteBytes(folder + "/bad.ini", Gbk(u"[文件信息]\n关卡名=a\n"));
   EXPECT_EQ(Run({folder + "/bad.ini"}), kExitFault);

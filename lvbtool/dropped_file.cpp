@@ -27,7 +27,7 @@ int ShowDroppedFile(const std::string& path, ToolIo& io) {
   const auto read = ReadCompiledLevel(*compiled);
   if (const auto* intact = std::get_if<CompiledLevel>(&read)) {
     std::u16string text = u"\n";
-    for (SummaryLine& line : SummarizeLevel(*intact, io.language)) {
+    for (SummaryLine& line : SummarizeLevel(*intact, io.language, SummaryOf::kLevelOnly)) {
       for (size_t p = 0; (p = line.value.find(u'\n', p)) != std::u16string::npos; p += 5)
         line.value.replace(p, 1, u"<br/>");
       text += Say(io, Text::kLabelled, {line.label, VisibleText(line.value)}) + u"\n";

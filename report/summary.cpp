@@ -16,7 +16,7 @@ std::u16string Named(const NameTable& table, int32_t id, Language language) {
 
 }  // namespace
 
-std::vector<SummaryLine> SummarizeLevel(const CompiledLevel& level, Language language) {
+std::vector<SummaryLine> SummarizeLevel(const CompiledLevel& level, Language language, SummaryOf of) {
   const LevelRecords records = DecodeRecords(level);
   const auto label = [&](Text id) { return std::u16string(TextOf(language, id)); };
   std::vector<SummaryLine> lines{{label(Text::kLevelName), level.levelName},
@@ -46,6 +46,7 @@ std::vector<SummaryLine> SummarizeLevel(const CompiledLevel& level, Language lan
     }
     lines.push_back({label(Text::kSlotCards), cards.empty() ? label(Text::kNone) : cards});
   }
+  if (of == SummaryOf::kLevelOnly) return lines;
   const std::string date = UtcDate(level.timeStamp);
   lines.push_back(
       {label(Text::kTimeStamp),

@@ -13,4 +13,8 @@ struct SummaryLine {
 
 // Names, scene, difficulty, waves, sun and cards, time stamp and checksum;
 // a block that does not decode is left out.
-std::vector<SummaryLine> SummarizeLevel(const CompiledLevel& level, Language language = Language::kChinese);
+// A level compiled from a description just now has no time stamp or checksum
+// worth telling: kLevelOnly leaves them out.
+enum class SummaryOf { kFile, kLevelOnly };
+std::vector<SummaryLine> SummarizeLevel(const CompiledLevel& level, Language language = Language::kChinese,
+                                        SummaryOf of = SummaryOf::kFile);
