@@ -12,6 +12,11 @@ namespace {
 
 bool IsSpace(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
+// An answer is a path, and no system takes one this long (Linux 4095 bytes,
+// Windows 32767 characters): what goes beyond is left unread, so that an
+// endless line (/dev/zero) ends the run as a path too long does.
+constexpr size_t kLongestAnswer = size_t{1} << 16;
+
 void Pause(Console& console) {
   console.Write(dialogue::kPressAnyKey);
   console.WaitForKey();
@@ -33,8 +38,9 @@ bool PathWasCutAtABlank(Console& console, int wordEnd) {
 
 std::string ReadLine(Console& console) {
   std::string line;
-  int c;
-  while ((c = console.ReadByte()) >= 0 && c != '\n') line.push_back(static_cast<char>(c));
+  int c = -1;
+  while (line.size() < kLongestAnswer && (c = console.ReadByte()) >= 0 && c != '\n')
+    line.push_back(static_cast<char>(c));
   if (c == '\n' && !line.empty() && line.back() == '\r') line.pop_back();
   return line;
 }
@@ -44,7 +50,7 @@ std::string ReadWord(Console& console, int* end) {
   while (c >= 0 && IsSpace(c)) c = console.ReadByte();
   std::string word;
   const PathQuote* quote = nullptr;
-  for (; c >= 0 && c != '\n' && (quote || !IsSpace(c)); c = console.ReadByte()) {
+  for (; c >= 0 && c != '\n' && (quote || !IsSpace(c)) && word.size() < kLongestAnswer; c = console.ReadByte()) {
     word.push_back(static_cast<char>(c));
     if (quote && EndsWithClosingQuote(word, *quote)) {
       word.resize(word.size() - quote->close.size());

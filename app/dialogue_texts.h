@@ -45,4 +45,8 @@ inline constexpr std::string_view kUsage =
                                                                                                    // [DIY文件]\n不带参数时先问DIY文件的路径，再问保存路径；给出DIY文件（或把它拖到
                                                                                                    // diy2lvb.exe
                                                                                                    // 上）时直接问保存路径。\n
+// An existing file at the saving path reads as a description: it is kept.
+inline constexpr std::string_view kOutputIsADescription =
+    "\xB1\xA3\xB4\xE6\xC2\xB7\xBE\xB6\xC9\xCF\xCA\xC7\xD2\xBB\xB8\xF6\xC3\xE8\xCA\xF6\xCE\xC4\xBC\xFE\xA3\xAC"
+    "\xC3\xBB\xD3\xD0\xCC\xE6\xBB\xBB\xCB\xFC\n";  // 保存路径上是一个描述文件，没有替换它
 }  // namespace dialogue

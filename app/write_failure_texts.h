@@ -24,6 +24,15 @@ inline constexpr std::string_view kLinkLoop =
     "\xB7\xFB\xBA\xC5\xC1\xB4\xBD\xD3\xD0\xCE\xB3\xC9\xC1\xCB\xD1\xAD\xBB\xB7";  // 符号链接形成了循环
 inline constexpr std::string_view kForbiddenName =
     "\xCE\xC4\xBC\xFE\xC3\xFB\xD6\xD0\xD3\xD0\xCF\xB5\xCD\xB3\xB2\xBB\xD4\xCA\xD0\xED\xB5\xC4\xD7\xD6\xB7\xFB";  // 文件名中有系统不允许的字符
+// What is no file to write into, refused before it is opened.
+inline constexpr std::string_view kFifo =
+    "\xD5\xE2\xCA\xC7\xD2\xBB\xB8\xF6\xC3\xFC\xC3\xFB\xB9\xDC\xB5\xC0";  // 这是一个命名管道
+inline constexpr std::string_view kDevice = "\xD5\xE2\xCA\xC7\xD2\xBB\xB8\xF6\xC9\xE8\xB1\xB8";  // 这是一个设备
+inline constexpr std::string_view kSocket =
+    "\xD5\xE2\xCA\xC7\xD2\xBB\xB8\xF6\xCC\xD7\xBD\xD3\xD7\xD6";  // 这是一个套接字
+// CON, NUL, AUX, PRN, COM1-9, LPT1-9 with any extension (Windows).
+inline constexpr std::string_view kReservedName =
+    "\xD5\xE2\xCA\xC7\xCF\xB5\xCD\xB3\xB1\xA3\xC1\xF4\xB5\xC4\xC9\xE8\xB1\xB8\xC3\xFB";  // 这是系统保留的设备名
 inline constexpr std::string_view kOther = "\xCF\xB5\xCD\xB3\xB4\xED\xCE\xF3";  // 系统错误
 
 inline std::string_view Of(WriteFailure::Kind kind) {
@@ -53,6 +62,14 @@ inline std::string_view Of(WriteFailure::Kind kind) {
       return kLinkLoop;
     case K::kForbiddenName:
       return kForbiddenName;
+    case K::kFifo:
+      return kFifo;
+    case K::kDevice:
+      return kDevice;
+    case K::kSocket:
+      return kSocket;
+    case K::kReservedName:
+      return kReservedName;
     case K::kOther:
       break;
   }

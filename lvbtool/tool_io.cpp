@@ -67,6 +67,8 @@ Text ReadFailureText(ReadFailure failure) {
       return Text::kReadNameTooLong;
     case ReadFailure::kTooLarge:
       return Text::kReadTooLarge;
+    case ReadFailure::kChanged:
+      return Text::kReadChanged;
     case ReadFailure::kOther:
       break;
   }
@@ -112,6 +114,18 @@ std::u16string WriteFailureText(Language language, const WriteFailure& failure) 
       break;
     case K::kForbiddenName:
       id = Text::kWriteForbiddenName;
+      break;
+    case K::kFifo:
+      id = Text::kWriteFifo;
+      break;
+    case K::kDevice:
+      id = Text::kWriteDevice;
+      break;
+    case K::kSocket:
+      id = Text::kWriteSocket;
+      break;
+    case K::kReservedName:
+      id = Text::kWriteReservedName;
       break;
     case K::kOther:
       break;

@@ -1,5 +1,7 @@
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +10,7 @@
 #include <random>
 
 #include "platform/output_file.h"
+#include "platform/temporary_name.h"
 
 namespace {
 
@@ -56,12 +59,38 @@ int WriteAll(int fd, const uint8_t* data, size_t size) {
   return 0;
 }
 
-std::optional<WriteFailure> WriteDirectly(const std::string& path, const uint8_t* data, size_t size) {
-  const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
-  if (fd < 0) return Reason(errno);
-  const int error = WriteAll(fd, data, size);
-  if (close(fd) != 0 && error == 0) return Reason(errno);
-  if (error != 0) return Reason(error);
+// The descriptor a path names when it is one of this process's open streams
+// (/dev/stdout, /dev/stderr, /dev/fd/N, /proc/self/fd/N): written as it is,
+// where following the link would name a pipe or a terminal as a file.
+std::optional<int> OwnDescriptor(std::string_view path) {
+  if (path == "/dev/stdout") return 1;
+  if (path == "/dev/stderr") return 2;
+  for (const std::string_view folder : {std::string_view("/dev/fd/"), std::string_view("/proc/self/fd/")}) {
+    if (path.substr(0, folder.size()) != folder) continue;
+    const std::string_view digits = path.substr(folder.size());
+    if (digits.empty() || digits.size() > 9) return std::nullopt;
+    int fd = 0;
+    for (const char c : digits) {
+      if (c < '0' || c > '9') return std::nullopt;
+      fd = fd * 10 + (c - '0');
+    }
+    return fd;
+  }
+  return std::nullopt;
+}
+
+std::optional<WriteFailure> WriteToDescriptor(int fd, const uint8_t* data, size_t size) {
+  if (const int error = WriteAll(fd, data, size)) return Reason(error);
+  return std::nullopt;
+}
+
+// What is no file to write into is refused by what it is, before it is
+// opened: opening a pipe with no reader would wait for ever.
+std::optional<WriteFailure::Kind> RefusalOf(mode_t mode) {
+  if (S_ISDIR(mode)) return WriteFailure::Kind::kIsFolder;
+  if (S_ISFIFO(mode)) return WriteFailure::Kind::kFifo;
+  if (S_ISSOCK(mode)) return WriteFailure::Kind::kSocket;
+  if (!S_ISREG(mode)) return WriteFailure::Kind::kDevice;
   return std::nullopt;
 }
 
@@ -71,11 +100,13 @@ std::string FolderOf(const std::string& path) {
 }
 
 // The file a path ends at once its symbolic links are followed, which need
-// not exist yet (a dangling link names the file to create). Sets `info` and
-// `exists`; returns the errno that stops it, or 0.
-int FollowLinks(std::string& target, struct stat& info, bool& exists) {
+// not exist yet (a dangling link names the file to create), or the open
+// stream it names. Sets `info` and `exists`, or `descriptor`; returns the
+// errno that stops it, or 0.
+int FollowLinks(std::string& target, struct stat& info, bool& exists, std::optional<int>& descriptor) {
   exists = false;
   for (int hops = 0;; ++hops) {
+    if ((descriptor = OwnDescriptor(target))) return 0;
     if (lstat(target.c_str(), &info) != 0) {
       if (errno == ENOENT && target.back() != '/') return 0;
       return errno;
@@ -98,7 +129,6 @@ int FollowLinks(std::string& target, struct stat& info, bool& exists) {
 // signal that ends the run. Its name is short and of one length, so that any
 // output name the file system takes leaves room for it.
 constexpr int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP};
-constexpr size_t kTemporaryNameLength = 15;  // ".XXXXXXXXXX.tmp"
 int gFolder = -1;
 char gTemporary[kTemporaryNameLength + 1];  // empty while no temporary name exists
 struct sigaction gPrevious[3];
@@ -153,12 +183,11 @@ class TemporaryGuard {
   template <typename Create>
   int Name(Create create) {
     static std::mt19937_64 engine{std::random_device{}()};
-    static constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
     for (int attempt = 0; attempt < 16; ++attempt) {
       const SignalsHeld held;
-      char name[kTemporaryNameLength + 1] = ".";
-      for (size_t i = 1; i <= 10; ++i) name[i] = kAlphabet[engine() % (sizeof kAlphabet - 1)];
-      std::memcpy(name + 11, ".tmp", 5);
+      char name[kTemporaryNameLength + 1];
+      const std::string fresh = FreshTemporaryName([&] { return engine(); });
+      std::memcpy(name, fresh.c_str(), sizeof name);
       if (create(name) == 0) {
         std::memcpy(gTemporary, name, sizeof name);
         return 0;
@@ -182,6 +211,49 @@ class TemporaryGuard {
  private:
   bool installed[3] = {};
 };
+
+// While the run holds its temporary file, the file is locked; a later run
+// takes the lock of a leftover only once no run holds it (a run ended by
+// SIGKILL), and only then removes it. A file system without locks keeps its
+// leftovers.
+bool Lock(int fd, bool wait) {
+#ifdef __EMSCRIPTEN__
+  (void)fd;
+  (void)wait;
+  return false;  // the runtime grants every lock: none would tell a live run from a dead one
+#else
+  for (;;) {
+    if (flock(fd, LOCK_EX | (wait ? 0 : LOCK_NB)) == 0) return true;
+    if (errno != EINTR) return false;
+  }
+#endif
+}
+
+bool SameInode(int folder, const char* name, int fd) {
+  struct stat named {}, open {};
+  return fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && fstat(fd, &open) == 0 &&
+         named.st_dev == open.st_dev && named.st_ino == open.st_ino;
+}
+
+void RemoveLeftovers(int folder) {
+  const int listing = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listing < 0) return;
+  DIR* entries = fdopendir(listing);
+  if (!entries) {
+    close(listing);
+    return;
+  }
+  while (const dirent* entry = readdir(entries)) {
+    if (!IsTemporaryName(entry->d_name)) continue;
+    const int fd = openat(folder, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat info {};
+    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && Lock(fd, false) && SameInode(folder, entry->d_name, fd))
+      unlinkat(folder, entry->d_name, 0);
+    close(fd);
+  }
+  closedir(entries);
+}
 
 // A file opened without a name, given one only once complete (Linux): even
 // kill -9 leaves nothing behind. Needs /proc to name it.
@@ -236,10 +308,11 @@ std::optional<WriteFailure> WriteWholeFile(const std::string& path, const uint8_
   std::string target = path;
   struct stat info {};
   bool exists = false;
-  if (const int error = FollowLinks(target, info, exists)) return Reason(error);
+  std::optional<int> descriptor;
+  if (const int error = FollowLinks(target, info, exists, descriptor)) return Reason(error);
+  if (descriptor) return WriteToDescriptor(*descriptor, data, size);
   if (exists) {
-    if (S_ISDIR(info.st_mode)) return Failure(WriteFailure::Kind::kIsFolder);
-    if (!S_ISREG(info.st_mode)) return WriteDirectly(target, data, size);
+    if (const auto refusal = RefusalOf(info.st_mode)) return Failure(*refusal);
     if (ifExists == IfExists::kKeep) return Failure(WriteFailure::Kind::kExists);
     // Replacing takes what writing in place would take: the right to write the file.
     if (faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0 && (errno == EACCES || errno == EROFS))
@@ -255,17 +328,25 @@ std::optional<WriteFailure> WriteWholeFile(const std::string& path, const uint8_
 #endif
   if (folder < 0) return Reason(errno);
 
+  RemoveLeftovers(folder);
   int error = 0;
   {
     TemporaryGuard temporary(folder);
     int fd = OpenUnnamed(folder);
     const bool unnamed = fd >= 0;
-    if (!unnamed && UnnamedUnsupported(errno)) {
+    if (unnamed) {
+      Lock(fd, false);  // nobody else can reach it yet
+    } else if (UnnamedUnsupported(errno)) {
       error = temporary.Name([&](const char* t) {
         fd = openat(folder, t, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        return fd >= 0 ? 0 : -1;
+        if (fd < 0) return -1;
+        // A later run that took it for a leftover before it was locked has removed it: another name.
+        if (!Lock(fd, true) || SameInode(folder, t, fd)) return 0;
+        close(fd);
+        errno = EEXIST;
+        return -1;
       });
-    } else if (!unnamed) {
+    } else {
       error = errno;
     }
     if (error == 0) {
@@ -278,9 +359,9 @@ std::optional<WriteFailure> WriteWholeFile(const std::string& path, const uint8_
         if (fchmod(fd, info.st_mode & 0777) != 0) error = errno;
       }
       if (error == 0 && fsync(fd) != 0 && errno != EINVAL) error = errno;
-      if (!unnamed && close(fd) != 0 && error == 0) error = errno;
+      // Closed only once it has its name: until then its lock tells it from a leftover.
       if (error == 0) error = Publish(temporary, folder, fd, unnamed, name, ifExists);
-      if (unnamed) close(fd);
+      close(fd);
       if (error != 0) temporary.Remove();
     }
   }

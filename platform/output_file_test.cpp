@@ -5,7 +5,11 @@
 #include <filesystem>
 
 #ifndef _WIN32
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 #endif
 
@@ -101,7 +105,19 @@ TEST(OutputFileTest, AReadOnlyFileIsKept) {
                                std::filesystem::perm_options::add);
 }
 
-TEST(OutputFileTest, ADeviceIsWrittenDirectly) { EXPECT_FALSE(WriteWholeFile("NUL", kBytes, 3)); }
+// Every spelling of a device name, in any folder and with any extension, is no file to create.
+TEST(OutputFileTest, ANameWindowsKeepsForADeviceIsRefused) {
+  const std::string folder = MakeTempFolder();
+  for (const std::string& name : {"NUL", "nul.lvb", "CON", "con.ini", "Aux.lvb", "prn", "COM1.lvb", "lpt9", "NUL .lvb",
+                                 "conout$"}) {
+    const auto failure = WriteWholeFile(folder + "/" + name, kBytes, 3);
+    ASSERT_TRUE(failure) << name;
+    EXPECT_EQ(failure->kind, WriteFailure::Kind::kReservedName) << name;
+  }
+  for (const std::string& name : {"COM0.lvb", "console.lvb", "nul-level.lvb", "LPT10.lvb"})
+    EXPECT_FALSE(WriteWholeFile(folder + "/" + name, kBytes, 3)) << name;
+  EXPECT_EQ(Listing(folder), (std::vector<std::string>{"COM0.lvb", "LPT10.lvb", "console.lvb", "nul-level.lvb"}));
+}
 #else
 INSTANTIATE_TEST_SUITE_P(Posix, OutputFileFailureTest,
                          testing::Values(FailureCase{"file/out.lvb", WriteFailure::Kind::kNotAFolder}));
@@ -180,9 +196,67 @@ TEST(OutputFileTest, ALinkThatLeadsNowhereIsAnErrorWithItsReason) {
   EXPECT_EQ(Listing(folder), (std::vector<std::string>{"a.lvb", "b.lvb", "lost.lvb"}));
 }
 
-TEST(OutputFileTest, ADeviceIsWrittenDirectly) {
-  EXPECT_FALSE(WriteWholeFile("/dev/null", kBytes, 3));
-  EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
+// No file to write into is opened at all: a pipe without a reader would hold the run for ever.
+TEST(OutputFileTest, APipeADeviceAndASocketAreRefusedWithoutWaiting) {
+  const std::string folder = MakeTempFolder();
+  ASSERT_EQ(mkfifo((folder + "/pipe.lvb").c_str(), 0644), 0);
+  const int listening = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string socketPath = folder + "/socket.lvb";
+  ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+  socketPath.copy(address.sun_path, socketPath.size());
+  ASSERT_EQ(bind(listening, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  std::filesystem::create_symlink("pipe.lvb", folder + "/to-pipe.lvb");
+  using K = WriteFailure::Kind;
+  const std::pair<std::string, K> cases[] = {{folder + "/pipe.lvb", K::kFifo},
+                                             {folder + "/to-pipe.lvb", K::kFifo},
+                                             {socketPath, K::kSocket},
+                                             {"/dev/null", K::kDevice},
+                                             {"/dev/tty", K::kDevice}};
+  for (const auto& [path, reason] : cases) {
+    const auto failure = WriteWholeFile(path, kBytes, 3);
+    ASSERT_TRUE(failure) << path;
+    EXPECT_EQ(failure->kind, reason) << path;
+  }
+  close(listening);
+  EXPECT_EQ(Listing(folder), (std::vector<std::string>{"pipe.lvb", "socket.lvb", "to-pipe.lvb"}));
+}
+
+// The names of the process's own streams are written to those streams, not
+// taken for files (a pipe's /proc link names no file).
+TEST(OutputFileTest, AStreamOfTheProcessIsWrittenToAsItIs) {
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  for (const std::string& path : {"/proc/self/fd/" + std::to_string(ends[1]), "/dev/fd/" + std::to_string(ends[1])}) {
+    EXPECT_FALSE(WriteWholeFile(path, kBytes, 3)) << path;
+    uint8_t got[3] = {};
+    ASSERT_EQ(read(ends[0], got, 3), 3) << path;
+    EXPECT_EQ(std::vector<uint8_t>(got, got + 3), std::vector<uint8_t>(kBytes, kBytes + 3)) << path;
+  }
+  close(ends[0]);
+  close(ends[1]);
+}
+
+// What a run killed at its rename leaves (a temporary file that no run holds)
+// goes with the next write in that folder; a run's own, and any other file, stay.
+TEST(OutputFileTest, TheNextWriteRemovesTheLeftoversOfAKilledRunAndNothingElse) {
+  const std::string folder = MakeTempFolder();
+  const std::vector<std::string> others = {".diy2lvb-abc12.tmp", ".diy2lvb-ABC123.tmp", ".other.tmp", "diy2lvb-abc123.tmp",
+                                           ".diy2lvb-held00.tmp"};
+  for (const std::string& name : others) WriteBytes(folder + "/" + name, "keep");
+  WriteBytes(folder + "/.diy2lvb-dead00.tmp", "left over");
+  std::filesystem::create_directory(folder + "/.diy2lvb-dir000.tmp");
+  // Held as a running write holds its own.
+  const int held = open((folder + "/.diy2lvb-held00.tmp").c_str(), O_RDONLY);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+  EXPECT_FALSE(WriteWholeFile(folder + "/out.lvb", kBytes, 3));
+  close(held);
+  std::vector<std::string> expected = others;
+  expected.push_back(".diy2lvb-dir000.tmp");
+  expected.push_back("out.lvb");
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(Listing(folder), expected);
 }
 #endif
 

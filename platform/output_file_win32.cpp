@@ -4,6 +4,7 @@
 #include <random>
 
 #include "platform/output_file.h"
+#include "platform/temporary_name.h"
 #include "platform/wide_path.h"
 
 namespace {
@@ -55,14 +56,44 @@ DWORD WriteAll(HANDLE file, const uint8_t* data, size_t size) {
   return ERROR_SUCCESS;
 }
 
-// The temporary file's name: short and of one length, so that any name the
-// file system takes for the output works.
 std::wstring TemporaryName() {
   static std::mt19937_64 engine{std::random_device{}()};
-  static constexpr wchar_t kAlphabet[] = L"abcdefghijklmnopqrstuvwxyz0123456789";
-  std::wstring name = L".";
-  for (int i = 0; i < 10; ++i) name += kAlphabet[engine() % (std::size(kAlphabet) - 1)];
-  return name + L".tmp";
+  const std::string name = FreshTemporaryName([] { return engine(); });
+  return std::wstring(name.begin(), name.end());
+}
+
+// CON, PRN, AUX, NUL, COM1-9, LPT1-9 (and the console's CONIN$, CONOUT$) name
+// devices in every folder, whatever follows a dot: never a file to create.
+bool IsReservedName(const std::wstring& path) {
+  const size_t slash = path.find_last_of(L"\\/:");
+  std::wstring stem = path.substr(slash == std::wstring::npos ? 0 : slash + 1);
+  stem = stem.substr(0, stem.find(L'.'));
+  while (!stem.empty() && stem.back() == L' ') stem.pop_back();
+  for (wchar_t& c : stem)
+    if (c >= L'a' && c <= L'z') c = static_cast<wchar_t>(c - L'a' + L'A');
+  if (stem == L"CON" || stem == L"PRN" || stem == L"AUX" || stem == L"NUL" || stem == L"CONIN$" || stem == L"CONOUT$")
+    return true;
+  return stem.size() == 4 && (stem.compare(0, 3, L"COM") == 0 || stem.compare(0, 3, L"LPT") == 0) && stem[3] >= L'1' &&
+         stem[3] <= L'9';
+}
+
+// A leftover of a run that was ended by force: of the temporary files' naming
+// and open nowhere (a run keeps its own open, from its creation until it has
+// its final name). The exclusive open fails while any handle is open.
+void RemoveLeftovers(const std::wstring& folder) {
+  WIN32_FIND_DATAW found{};
+  const HANDLE search = FindFirstFileW((folder + L".diy2lvb-*.tmp").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return;
+  do {
+    const std::wstring name = found.cFileName;
+    if (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) continue;
+    if (name.size() != kTemporaryNameLength) continue;
+    if (!IsTemporaryName(std::string(name.begin(), name.end()))) continue;
+    const HANDLE leftover = CreateFileW((folder + name).c_str(), DELETE, 0, nullptr, OPEN_EXISTING,
+                                        FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (leftover != INVALID_HANDLE_VALUE) CloseHandle(leftover);
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
 }
 
 // Ctrl+C, Ctrl+Break or a closed console window removes the temporary file
@@ -81,21 +112,19 @@ std::optional<WriteFailure> WriteWholeFile(const std::string& path, const uint8_
                                            IfExists ifExists) {
   if (path.empty()) return Failure(WriteFailure::Kind::kEmptyPath);
   const std::wstring target = WidePath(path);
+  if (IsReservedName(target)) return Failure(WriteFailure::Kind::kReservedName);
   const DWORD attributes = GetFileAttributesW(target.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
     return Failure(WriteFailure::Kind::kIsFolder);
 
-  // A device (NUL, CON, a pipe) is written directly: there is nothing to replace.
-  const HANDLE existing = CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  // What is no file (a pipe, a device) is refused, asking for no access: nothing is written to it.
+  const HANDLE existing = CreateFileW(target.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (existing != INVALID_HANDLE_VALUE) {
-    if (GetFileType(existing) != FILE_TYPE_DISK) {
-      const DWORD error = WriteAll(existing, data, size);
-      CloseHandle(existing);
-      if (error != ERROR_SUCCESS) return Reason(error);
-      return std::nullopt;
-    }
+    const DWORD type = GetFileType(existing);
     CloseHandle(existing);
+    if (type == FILE_TYPE_PIPE) return Failure(WriteFailure::Kind::kFifo);
+    if (type != FILE_TYPE_DISK) return Failure(WriteFailure::Kind::kDevice);
   }
   if (attributes != INVALID_FILE_ATTRIBUTES) {
     if (ifExists == IfExists::kKeep) return Failure(WriteFailure::Kind::kExists);
@@ -105,11 +134,12 @@ std::optional<WriteFailure> WriteWholeFile(const std::string& path, const uint8_
 
   const size_t slash = target.find_last_of(L"\\/:");
   const std::wstring folder = slash == std::wstring::npos ? std::wstring() : target.substr(0, slash + 1);
+  RemoveLeftovers(folder);
   std::wstring temporary;
   HANDLE file = INVALID_HANDLE_VALUE;
   for (int attempt = 0; attempt < 16 && file == INVALID_HANDLE_VALUE; ++attempt) {
     temporary = folder + TemporaryName();
-    // Shared for deletion, so that the console handler can remove it while it is open.
+    // Shared for deletion: the console handler removes it, and MoveFileEx names it, while it is open.
     file = CreateFileW(temporary.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
                        nullptr);
     if (file == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) return Reason(GetLastError());
@@ -125,10 +155,11 @@ std::optional<WriteFailure> WriteWholeFile(const std::string& path, const uint8_
 
   DWORD error = WriteAll(file, data, size);
   if (error == ERROR_SUCCESS && !FlushFileBuffers(file)) error = GetLastError();
-  if (!CloseHandle(file) && error == ERROR_SUCCESS) error = GetLastError();
+  // Kept open until it has its name: an open file is no leftover to a later run.
   const DWORD replace = ifExists == IfExists::kReplace ? MOVEFILE_REPLACE_EXISTING : 0;
   if (error == ERROR_SUCCESS && !MoveFileExW(temporary.c_str(), target.c_str(), replace | MOVEFILE_WRITE_THROUGH))
     error = GetLastError();
+  if (!CloseHandle(file) && error == ERROR_SUCCESS) error = GetLastError();
   // Once disarmed here, the handler no longer touches the name.
   const bool stillNamed = !handled || InterlockedCompareExchange(&cleanupArmed, 0, 1) == 1;
   if (handled) SetConsoleCtrlHandler(RemoveTemporary, FALSE);

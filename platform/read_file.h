@@ -2,7 +2,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <cstdlib>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,18 +15,36 @@
 class FileBytes {
  public:
   FileBytes() = default;
-  explicit FileBytes(size_t capacity) : bytes(new char[capacity]), size(capacity) {}
+  explicit FileBytes(size_t capacity) { Resize(capacity); }
   explicit FileBytes(std::string_view copy) : FileBytes(copy.size()) {
     if (!copy.empty()) copy.copy(bytes.get(), copy.size());
   }
   char* Data() { return bytes.get(); }
   std::string_view View() const { return {bytes.get(), size}; }
   void Truncate(size_t newSize) { size = newSize < size ? newSize : size; }
+  // Keeps the first bytes; a large block grows in place of a copy (realloc).
+  // Throws std::bad_alloc as new does.
+  void Resize(size_t newSize);
 
  private:
-  std::unique_ptr<char[]> bytes;
+  struct Free {
+    void operator()(char* p) const { std::free(p); }
+  };
+  std::unique_ptr<char, Free> bytes;
   size_t size = 0;
 };
+
+inline void FileBytes::Resize(size_t newSize) {
+  char* grown = static_cast<char*>(std::realloc(bytes.get(), newSize > 0 ? newSize : 1));
+  if (!grown) throw std::bad_alloc();
+  (void)bytes.release();
+  bytes.reset(grown);
+  size = newSize;
+}
+
+// The most a description or a compiled level may hold, from a file or from
+// standard input: offsets into both are 32-bit.
+inline constexpr uint64_t kLargestInput = UINT32_MAX - 1;
 
 // Why a file could not be read.
 enum class ReadFailure {
@@ -37,14 +58,16 @@ enum class ReadFailure {
   kForbiddenName,  // the system refuses the name itself (Windows: <>:"|?* and the like)
   kNameTooLong,
   kTooLarge,  // 4 GiB or more
+  kChanged,   // it changed while it was read, every time it was read
   kOther,     // the device failed while reading, or a cause none of the above names
 };
 
 using ReadResult = std::variant<FileBytes, ReadFailure>;
 
-// The bytes of the regular file at `path` (bytes as typed), as they were when
-// it was opened, or why there are none.
+// The bytes of the regular file at `path` (bytes as typed), or why there are
+// none. A file that is written while it is read (its size, time or identity
+// differ afterwards) is read again; kChanged when it keeps changing.
 ReadResult ReadRegularFile(const std::string& path);
 
-// All of standard input, to its end.
+// All of standard input, to its end; kTooLarge beyond kLargestInput.
 ReadResult ReadStandardInput();

@@ -3,8 +3,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <ctime>
+#include <iterator>
 
 #include "platform/read_file.h"
 
@@ -48,10 +51,25 @@ ReadFailure FailureOf(int error) {
   }
 }
 
-}  // namespace
+// What tells one state of a file from another: a write changes the size or
+// the time, a replacement the identity.
+struct Snapshot {
+  dev_t device;
+  ino_t inode;
+  off_t size;
+  timespec modified;
+};
 
-ReadResult ReadRegularFile(const std::string& path) {
-  if (path.empty()) return ReadFailure::kEmptyPath;
+Snapshot SnapshotOf(const struct stat& info) { return {info.st_dev, info.st_ino, info.st_size, info.st_mtim}; }
+
+bool operator==(const Snapshot& a, const Snapshot& b) {
+  return a.device == b.device && a.inode == b.inode && a.size == b.size && a.modified.tv_sec == b.modified.tv_sec &&
+         a.modified.tv_nsec == b.modified.tv_nsec;
+}
+
+// One read of the whole file; `changed` says it was written or replaced meanwhile.
+ReadResult ReadOnce(const std::string& path, bool& changed) {
+  changed = false;
   // O_NONBLOCK: opening a pipe must not wait for a writer before we can tell it is one.
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return FailureOf(errno);
@@ -64,17 +82,19 @@ ReadResult ReadRegularFile(const std::string& path) {
   else if (!S_ISREG(info.st_mode))
     refused = ReadFailure::kNotRegular;
   // Offsets into a description are 32-bit; no description is 4 GiB long.
-  else if (static_cast<uint64_t>(info.st_size) >= UINT32_MAX)
+  else if (static_cast<uint64_t>(info.st_size) > kLargestInput)
     refused = ReadFailure::kTooLarge;
   if (refused) {
     close(fd);
     return *refused;
   }
-  FileBytes bytes(static_cast<size_t>(info.st_size));
-  PrepareForReading(bytes.Data(), static_cast<size_t>(info.st_size));
+  const Snapshot before = SnapshotOf(info);
+  const auto size = static_cast<size_t>(info.st_size);
+  FileBytes bytes(size);
+  PrepareForReading(bytes.Data(), size);
   size_t filled = 0;
-  while (filled < static_cast<size_t>(info.st_size)) {
-    const ssize_t n = read(fd, bytes.Data() + filled, static_cast<size_t>(info.st_size) - filled);
+  while (filled < size) {
+    const ssize_t n = read(fd, bytes.Data() + filled, size - filled);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       const ReadFailure failure = FailureOf(errno);
@@ -84,20 +104,44 @@ ReadResult ReadRegularFile(const std::string& path) {
     if (n == 0) break;  // it shrank since it was opened
     filled += static_cast<size_t>(n);
   }
+  struct stat after {}, named {};
+  changed = filled != size || fstat(fd, &after) != 0 || !(SnapshotOf(after) == before) ||
+            stat(path.c_str(), &named) != 0 || !(SnapshotOf(named) == before);
   close(fd);
-  bytes.Truncate(filled);
   return bytes;
 }
 
+}  // namespace
+
+ReadResult ReadRegularFile(const std::string& path) {
+  if (path.empty()) return ReadFailure::kEmptyPath;
+  // A writer is given a moment to finish before the file is read again.
+  constexpr long kPausesMs[] = {20, 200};
+  for (size_t attempt = 0;; ++attempt) {
+    bool changed = false;
+    ReadResult read = ReadOnce(path, changed);
+    if (!changed) return read;
+    if (attempt == std::size(kPausesMs)) return ReadFailure::kChanged;
+    const timespec pause{0, kPausesMs[attempt] * 1000000};
+    nanosleep(&pause, nullptr);
+  }
+}
+
 ReadResult ReadStandardInput() {
-  std::string all;
-  char chunk[65536];
+  FileBytes all(size_t{1} << 16);
+  size_t filled = 0;
   for (;;) {
-    const ssize_t n = read(STDIN_FILENO, chunk, sizeof chunk);
+    if (filled == all.View().size()) {
+      // Never more than a file may hold; /dev/zero would otherwise fill the memory.
+      if (filled > kLargestInput) return ReadFailure::kTooLarge;
+      all.Resize(static_cast<size_t>(std::min<uint64_t>(uint64_t{filled} * 2, kLargestInput + 1)));
+    }
+    const ssize_t n = read(STDIN_FILENO, all.Data() + filled, all.View().size() - filled);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return FailureOf(errno);
     if (n == 0) break;
-    all.append(chunk, static_cast<size_t>(n));
+    filled += static_cast<size_t>(n);
   }
-  return FileBytes(all);
+  all.Truncate(filled);
+  return all;
 }

@@ -1,5 +1,8 @@
 #include <windows.h>
 
+#include <algorithm>
+#include <iterator>
+
 #include "platform/read_file.h"
 #include "platform/wide_path.h"
 
@@ -31,11 +34,39 @@ ReadFailure FailureOf(DWORD error) {
   }
 }
 
-}  // namespace
+// What tells one state of a file from another: a write changes the size or
+// the time, a replacement the identity.
+struct Snapshot {
+  DWORD volume, indexHigh, indexLow, sizeHigh, sizeLow;
+  FILETIME written;
+};
 
-ReadResult ReadRegularFile(const std::string& path) {
-  if (path.empty()) return ReadFailure::kEmptyPath;
-  const std::wstring wide = WidePath(path);
+std::optional<Snapshot> SnapshotOf(HANDLE file) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!GetFileInformationByHandle(file, &info)) return std::nullopt;
+  return Snapshot{info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow, info.nFileSizeHigh,
+                  info.nFileSizeLow, info.ftLastWriteTime};
+}
+
+bool operator==(const Snapshot& a, const Snapshot& b) {
+  return a.volume == b.volume && a.indexHigh == b.indexHigh && a.indexLow == b.indexLow && a.sizeHigh == b.sizeHigh &&
+         a.sizeLow == b.sizeLow && a.written.dwLowDateTime == b.written.dwLowDateTime &&
+         a.written.dwHighDateTime == b.written.dwHighDateTime;
+}
+
+// The path's file as it is now, asking for no access (a file open elsewhere still answers).
+std::optional<Snapshot> SnapshotOfPath(const std::wstring& wide) {
+  const HANDLE file = CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+  const auto snapshot = SnapshotOf(file);
+  CloseHandle(file);
+  return snapshot;
+}
+
+// One read of the whole file; `changed` says it was written or replaced meanwhile.
+ReadResult ReadOnce(const std::wstring& wide, bool& changed) {
+  changed = false;
   const HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
@@ -47,21 +78,23 @@ ReadResult ReadRegularFile(const std::string& path) {
   }
   LARGE_INTEGER size{};
   std::optional<ReadFailure> refused;
+  const std::optional<Snapshot> before = SnapshotOf(file);
   if (GetFileType(file) != FILE_TYPE_DISK)
     refused = ReadFailure::kNotRegular;
   else if (!GetFileSizeEx(file, &size))
     refused = FailureOf(GetLastError());
   // Offsets into a description are 32-bit; no description is 4 GiB long.
-  else if (size.QuadPart >= 0xFFFFFFFFll)
+  else if (static_cast<uint64_t>(size.QuadPart) > kLargestInput)
     refused = ReadFailure::kTooLarge;
   if (refused) {
     CloseHandle(file);
     return *refused;
   }
-  FileBytes bytes(static_cast<size_t>(size.QuadPart));
+  const auto total = static_cast<size_t>(size.QuadPart);
+  FileBytes bytes(total);
   size_t filled = 0;
-  while (filled < static_cast<size_t>(size.QuadPart)) {
-    const size_t want = static_cast<size_t>(size.QuadPart) - filled;
+  while (filled < total) {
+    const size_t want = total - filled;
     DWORD got = 0;
     if (!ReadFile(file, bytes.Data() + filled, want > (1u << 30) ? (1u << 30) : static_cast<DWORD>(want), &got,
                   nullptr)) {
@@ -69,26 +102,52 @@ ReadResult ReadRegularFile(const std::string& path) {
       CloseHandle(file);
       return failure;
     }
-    if (got == 0) break;
+    if (got == 0) break;  // it shrank since it was opened
     filled += got;
   }
+  const std::optional<Snapshot> after = SnapshotOf(file);
   CloseHandle(file);
-  bytes.Truncate(filled);
+  const std::optional<Snapshot> named = SnapshotOfPath(wide);
+  changed = filled != total || !before || !after || !named || !(*after == *before) || !(*named == *before);
   return bytes;
+}
+
+}  // namespace
+
+ReadResult ReadRegularFile(const std::string& path) {
+  if (path.empty()) return ReadFailure::kEmptyPath;
+  const std::wstring wide = WidePath(path);
+  // A writer is given a moment to finish before the file is read again.
+  constexpr DWORD kPausesMs[] = {20, 200};
+  for (size_t attempt = 0;; ++attempt) {
+    bool changed = false;
+    ReadResult read = ReadOnce(wide, changed);
+    if (!changed) return read;
+    if (attempt == std::size(kPausesMs)) return ReadFailure::kChanged;
+    Sleep(kPausesMs[attempt]);
+  }
 }
 
 ReadResult ReadStandardInput() {
   const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
-  std::string all;
-  char chunk[65536];
+  FileBytes all(size_t{1} << 16);
+  size_t filled = 0;
   for (;;) {
+    if (filled == all.View().size()) {
+      // Never more than a file may hold; an endless stream would otherwise fill the memory.
+      if (filled > kLargestInput) return ReadFailure::kTooLarge;
+      all.Resize(static_cast<size_t>(std::min<uint64_t>(uint64_t{filled} * 2, kLargestInput + 1)));
+    }
+    const size_t room = all.View().size() - filled;
     DWORD got = 0;
-    if (!ReadFile(input, chunk, sizeof chunk, &got, nullptr)) {
+    if (!ReadFile(input, all.Data() + filled, room > (1u << 30) ? (1u << 30) : static_cast<DWORD>(room), &got,
+                  nullptr)) {
       if (GetLastError() == ERROR_BROKEN_PIPE) break;  // the writer is done
       return FailureOf(GetLastError());
     }
     if (got == 0) break;
-    all.append(chunk, got);
+    filled += got;
   }
-  return FileBytes(all);
+  all.Truncate(filled);
+  return all;
 }

@@ -75,6 +75,9 @@ INSTANTIATE_TEST_SUITE_P(
                     Constant{reasons::kNameTooLong, u"路径过长", ""}, Constant{reasons::kExists, u"文件已存在", ""},
                     Constant{reasons::kLinkLoop, u"符号链接形成了循环", ""},
                     Constant{reasons::kForbiddenName, u"文件名中有系统不允许的字符", ""},
+                    Constant{reasons::kFifo, u"这是一个命名管道", ""}, Constant{reasons::kDevice, u"这是一个设备", ""},
+                    Constant{reasons::kSocket, u"这是一个套接字", ""},
+                    Constant{reasons::kReservedName, u"这是系统保留的设备名", ""},
                     Constant{reasons::kOther, u"系统错误", ""}));
 
 INSTANTIATE_TEST_SUITE_P(
@@ -91,7 +94,8 @@ INSTANTIATE_TEST_SUITE_P(
                         dialogue::kUsage,
                         u"用法：diy2lvb [DIY文件]\n不带参数时先问DIY文件的路径，再问保存路径；给出DIY文件（或把它拖到 "
                         u"diy2lvb.exe 上）时直接问保存路径。\n",
-                        ""}));
+                        ""},
+                    Constant{dialogue::kOutputIsADescription, u"保存路径上是一个描述文件，没有替换它\n", ""}));
 
 // The dialogue and lvbtool word a write failure alike, and the guide
 // explains each reason an author can meet.
