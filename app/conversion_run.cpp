@@ -7,6 +7,7 @@
 #include "description/messages.h"
 #include "platform/file_identity.h"
 #include "text/path_quotes.h"
+#include "report/file_kind.h"
 
 namespace {
 
@@ -33,6 +34,7 @@ bool PathWasCutAtABlank(Console& console, int wordEnd) {
     if (!IsSpace(static_cast<unsigned char>(c))) return true;
   return false;
 }
+
 
 }  // namespace
 
@@ -120,6 +122,12 @@ int Converse(Console& console, const Clock& clock, const std::string* descriptio
   // Dragging the description in again at the second prompt must not replace it.
   if (SameFile(run.descriptionPath, run.outputPath)) {
     console.Write(dialogue::kOutputIsTheDescription);
+    Pause(console);
+    return 0;
+  }
+  // An old level there is replaced; another description (dragged in by mistake) never is.
+  if (HoldsADescription(run.outputPath)) {
+    console.Write(dialogue::kOutputIsADescription);
     Pause(console);
     return 0;
   }

@@ -12,13 +12,15 @@ int RunChart(const Invocation& call, ToolIo& io) {
   const std::string& input = call.Operands()[0];
   const std::string output = call.Value("output").value_or(WithExtension(input, ".svg"));
   auto bytes = ReadInput(io, input);
-  if (!bytes || RefusesToReplaceItsInput(io, input, output)) return kExitFault;
+  if (!bytes || RefusesToReplaceAnInput(io, call.Operands(), input, output)) return kExitFault;
+  // A picture is replaced as a build does; a description in its place is the author's.
+  const Replacing replacing = call.Has("force") ? Replacing::kAnyFile : Replacing::kNoDescription;
   const std::string_view view = bytes->View();
   if (!ReadAsCompiledLevel(view, input)) {
     const DescriptionFile file = DescriptionFile::FromBytes(std::move(*bytes));
     DescribedLevel level;
     if (!DescribeLevel(io, input, file, level)) return kExitFault;
-    return WriteOutput(io, output, ChartOfDescription(level)) ? kExitOk : kExitFault;
+    return WriteOutput(io, output, ChartOfDescription(level), replacing) ? kExitOk : kExitFault;
   }
   const auto read = LevelFromBytes(io, input, view);
   if (!read) return kExitFault;
@@ -27,6 +29,6 @@ int RunChart(const Invocation& call, ToolIo& io) {
   if (!chart)
     return FileFault(io, input, std::nullopt,
                      level.Intact() ? Say(io, Text::kNoWaveChart) : DamageSummary(level, io.language));
-  if (!WriteOutput(io, output, *chart)) return kExitFault;
+  if (!WriteOutput(io, output, *chart, replacing)) return kExitFault;
   return level.Intact() ? kExitOk : FileFault(io, input, std::nullopt, DamageSummary(level, io.language));
 }

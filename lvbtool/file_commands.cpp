@@ -44,7 +44,8 @@ std::optional<FileBytes> ReadDescriptionBytes(ToolIo& io, const std::string& inp
   return bytes;
 }
 
-bool CompileOne(ToolIo& io, const std::string& input, const std::string& output, const Clock& clock) {
+bool CompileOne(ToolIo& io, const std::vector<std::string>& inputs, const std::string& input,
+                const std::string& output, Replacing replacing, const Clock& clock) {
   auto bytes = ReadDescriptionBytes(io, input);
   if (!bytes) return false;
   const DescriptionFile file = DescriptionFile::FromBytes(std::move(*bytes));
@@ -55,8 +56,9 @@ bool CompileOne(ToolIo& io, const std::string& input, const std::string& output,
     FileFault(io, input, std::nullopt, TooLargeMessage());
     return false;
   }
-  if (RefusesToReplaceItsInput(io, input, output)) return false;
-  return WriteOutput(io, output, std::string_view(reinterpret_cast<const char*>(compiled->data()), compiled->size()));
+  if (RefusesToReplaceAnInput(io, inputs, input, output)) return false;
+  return WriteOutput(io, output, std::string_view(reinterpret_cast<const char*>(compiled->data()), compiled->size()),
+                     replacing);
 }
 
 std::optional<CompiledLevel> ReadLevel(ToolIo& io, const std::string& path) {
@@ -86,14 +88,18 @@ int RunCompile(const Invocation& call, ToolIo& io) {
           io, Say(io, Text::kNotSeconds, {timestamp ? u"--timestamp" : u"SOURCE_DATE_EPOCH", ShownPath(*text)}));
     clock = [s = *seconds] { return int64_t{s}; };
   }
+  // A build product is replaced as a build does; a description in its place is the author's.
+  const Replacing replacing = call.Has("force") ? Replacing::kAnyFile : Replacing::kNoDescription;
   bool allDone = true;
   for (const std::string& input : inputs)
-    allDone = CompileOne(io, input, output ? *output : WithExtension(input, ".lvb"), clock) && allDone;
+    allDone =
+        CompileOne(io, inputs, input, output ? *output : WithExtension(input, ".lvb"), replacing, clock) && allDone;
   return allDone ? kExitOk : kExitFault;
 }
 
 int RunDump(const Invocation& call, ToolIo& io) {
   const std::string& input = call.Operands()[0];
+  if (RefusesToReplaceAnInput(io, call.Operands(), input, std::string(kStandardStream))) return kExitFault;
   const auto level = ReadLevel(io, input);
   if (!level) return kExitFault;
   // Streamed: a file of millions of tiny blocks dumps to many times its size.
@@ -120,9 +126,9 @@ int RunDecompile(const Invocation& call, ToolIo& io) {
                      Say(io, Text::kCannotDecompile, {*problem}) + Say(io, Text::kRecoverHint));
   const WrittenDescription& description = std::get<WrittenDescription>(written);
   const std::string output = call.Value("output").value_or(WithExtension(input, ".ini"));
-  if (RefusesToReplaceItsInput(io, input, output)) return kExitFault;
+  if (RefusesToReplaceAnInput(io, call.Operands(), input, output)) return kExitFault;
   // A description may be the author's own, comments and all: it is replaced only when asked to.
-  if (!WriteOutput(io, output, description.bytes, call.Has("force") ? u"" : Say(io, Text::kDescriptionExists)))
+  if (!WriteOutput(io, output, description.bytes, call.Has("force") ? Replacing::kAnyFile : Replacing::kNothing))
     return kExitFault;
   const std::u16string shownOutput = output == kStandardStream ? Say(io, Text::kStandardOutput) : ShownPath(output);
   if (description.notes)
@@ -139,6 +145,9 @@ int RunLint(const Invocation& call, ToolIo& io) {
   const std::vector<std::string>& inputs = call.Operands();
   if (ReadsStandardInputTwice(inputs)) return UsageError(io, Say(io, Text::kStandardInputOnce));
   size_t count = 0, unread = 0;
+  // Findings appended to the description they are about would become part of it: nothing is written.
+  for (const std::string& input : inputs)
+    if (RefusesToReplaceAnInput(io, inputs, input, std::string(kStandardStream))) return kExitFault;
   for (const std::string& input : inputs) {
     HandOver(io);  // what is said of each file in its place, and the count last
     auto bytes = ReadDescriptionBytes(io, input);

@@ -2,6 +2,7 @@
 #include "lvbtool/commands.h"
 #include "platform/command_line.h"
 #include "platform/console.h"
+#include "platform/file_identity.h"
 #include "platform/read_file.h"
 
 int main(int argc, char** argv) {
@@ -13,6 +14,8 @@ int main(int argc, char** argv) {
                         SystemLanguageIsEnglish()});
   io.sourceDateEpoch = EnvironmentVariable("SOURCE_DATE_EPOCH");
   io.standardInput = ReadStandardInput;
+  io.standardInputFile = IdentityOfStream(StandardStream::kInput);
+  io.standardOutputFile = IdentityOfStream(StandardStream::kOutput);
   // A script must not take a cut output (a full disk, a closed pipe) for a whole one.
   bool outputCut = false;
   io.flushOut = [&] {

@@ -1,8 +1,8 @@
 #include "lvbtool/tool_io.h"
 
 #include "platform/command_line.h"
-#include "platform/file_identity.h"
 #include "platform/output_file.h"
+#include "report/file_kind.h"
 #include "text/cp936.h"
 #include "text/unicode.h"
 #include "text/visible_text.h"
@@ -145,15 +145,29 @@ std::optional<FileBytes> ReadInput(ToolIo& io, const std::string& path) {
   return std::nullopt;
 }
 
-bool WriteOutput(ToolIo& io, const std::string& path, std::string_view bytes, std::u16string_view whenExists) {
+namespace {
+
+
+std::optional<FileIdentity> IdentityOf(const ToolIo& io, const std::string& path, StandardStream stream) {
+  if (path != kStandardStream) return IdentityOfFile(path);
+  return stream == StandardStream::kInput ? io.standardInputFile : io.standardOutputFile;
+}
+
+}  // namespace
+
+bool WriteOutput(ToolIo& io, const std::string& path, std::string_view bytes, Replacing replacing) {
   if (path == kStandardStream) {
     io.out += bytes;
     return true;
   }
-  const IfExists ifExists = whenExists.empty() ? IfExists::kReplace : IfExists::kKeep;
+  if (replacing == Replacing::kNoDescription && HoldsADescription(path)) {
+    FileFault(io, path, std::nullopt, Say(io, Text::kDescriptionKept));
+    return false;
+  }
+  const IfExists ifExists = replacing == Replacing::kNothing ? IfExists::kKeep : IfExists::kReplace;
   if (auto error = WriteWholeFile(path, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), ifExists)) {
     if (ifExists == IfExists::kKeep && error->kind == WriteFailure::Kind::kExists)
-      FileFault(io, path, std::nullopt, whenExists);
+      FileFault(io, path, std::nullopt, Say(io, Text::kDescriptionExists));
     else
       FileFault(io, path, std::nullopt, Say(io, Text::kCannotWrite, {WriteFailureText(io.language, *error)}));
     return false;
@@ -161,10 +175,21 @@ bool WriteOutput(ToolIo& io, const std::string& path, std::string_view bytes, st
   return true;
 }
 
-bool RefusesToReplaceItsInput(ToolIo& io, const std::string& input, const std::string& output) {
-  if (input == kStandardStream || output == kStandardStream || !SameFile(input, output)) return false;
-  FileFault(io, output, std::nullopt, Say(io, Text::kOutputIsInput));
-  return true;
+bool RefusesToReplaceAnInput(ToolIo& io, const std::vector<std::string>& inputs, const std::string& input,
+                             const std::string& output) {
+  const auto written = IdentityOf(io, output, StandardStream::kOutput);
+  if (!written) return false;
+  for (const std::string& read : inputs) {
+    if (IdentityOf(io, read, StandardStream::kInput) != written) continue;
+    if (output == kStandardStream)
+      FileFault(io, read, std::nullopt, Say(io, Text::kStandardOutputIsInput));
+    else if (read == input)
+      FileFault(io, output, std::nullopt, Say(io, Text::kOutputIsInput));
+    else
+      FileFault(io, output, std::nullopt, Say(io, Text::kOutputIsAnotherInput));
+    return true;
+  }
+  return false;
 }
 
 std::string WithExtension(const std::string& path, std::string_view extension) {

@@ -6,9 +6,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "compiled/level_document.h"
 #include "platform/output_file.h"
+#include "platform/file_identity.h"
 #include "platform/read_file.h"
 #include "report/texts.h"
 
@@ -19,6 +21,8 @@ struct ToolIo {
   std::optional<std::string> sourceDateEpoch;  // the SOURCE_DATE_EPOCH variable, if set
   Clock clock = SystemClock;
   std::function<ReadResult()> standardInput;  // all of it
+  // The files standard input and output are redirected to, if they are files.
+  std::optional<FileIdentity> standardInputFile, standardOutputFile;
   std::string out, err;                       // what goes to standard output and error
   // Hands io.out over as far as it goes (main: to standard output), so that a
   // long output need not stand whole in memory; unset, it all waits in io.out.
@@ -60,13 +64,23 @@ std::u16string WriteFailureText(Language language, const WriteFailure& failure);
 
 // The bytes of `path`, or of standard input for "-"; reports a failure itself.
 std::optional<FileBytes> ReadInput(ToolIo& io, const std::string& path);
-// Writes `bytes` to `path`, or to standard output for "-"; reports a failure
-// itself. Given `whenExists`, an existing file is kept and that is what is said.
-bool WriteOutput(ToolIo& io, const std::string& path, std::string_view bytes, std::u16string_view whenExists = {});
+// What an existing output may be replaced with.
+enum class Replacing {
+  kAnyFile,        // --force
+  kNoDescription,  // a build product is replaced, an author's description never
+  kNothing,        // new files only
+};
 
-// Whether `output` is the file `input` names (any spelling, a symbolic or hard
-// link), in which case it says so and nothing may be written.
-bool RefusesToReplaceItsInput(ToolIo& io, const std::string& input, const std::string& output);
+// Writes `bytes` to `path`, or to standard output for "-"; reports a failure
+// (an existing file kept among them) itself.
+bool WriteOutput(ToolIo& io, const std::string& path, std::string_view bytes, Replacing replacing);
+
+// Whether writing `output` ("-": standard output) would replace `input` or
+// another of the run's `inputs` ("-": standard input): any spelling, a
+// symbolic or hard link, a redirection (`- < a.ini`, `>> a.ini`). It says so;
+// nothing may then be written.
+bool RefusesToReplaceAnInput(ToolIo& io, const std::vector<std::string>& inputs, const std::string& input,
+                             const std::string& output);
 
 // `path` with its extension replaced (or added); "-" stays "-".
 std::string WithExtension(const std::string& path, std::string_view extension);

@@ -1,28 +1,36 @@
 #include <windows.h>
 
-#include <optional>
-#include <utility>
-
 #include "platform/file_identity.h"
 #include "platform/wide_path.h"
 
 namespace {
 
-std::optional<std::pair<DWORD, ULONGLONG>> Identity(const std::string& path) {
-  // No access asked for: a file open elsewhere, or one the user may not read, still answers.
-  const HANDLE file = CreateFileW(WidePath(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+std::optional<FileIdentity> Identity(HANDLE file) {
   BY_HANDLE_FILE_INFORMATION info{};
-  const bool known = GetFileInformationByHandle(file, &info);
-  CloseHandle(file);
-  if (!known) return std::nullopt;
-  return std::pair{info.dwVolumeSerialNumber, static_cast<ULONGLONG>(info.nFileIndexHigh) << 32 | info.nFileIndexLow};
+  if (!GetFileInformationByHandle(file, &info)) return std::nullopt;
+  return FileIdentity{info.dwVolumeSerialNumber,
+                      static_cast<uint64_t>(info.nFileIndexHigh) << 32 | info.nFileIndexLow};
 }
 
 }  // namespace
 
+std::optional<FileIdentity> IdentityOfFile(const std::string& path) {
+  // No access asked for: a file open elsewhere, or one the user may not read, still answers.
+  const HANDLE file = CreateFileW(WidePath(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+  const auto identity = Identity(file);
+  CloseHandle(file);
+  return identity;
+}
+
+std::optional<FileIdentity> IdentityOfStream(StandardStream stream) {
+  const HANDLE handle = GetStdHandle(stream == StandardStream::kInput ? STD_INPUT_HANDLE : STD_OUTPUT_HANDLE);
+  if (handle == INVALID_HANDLE_VALUE || handle == nullptr || GetFileType(handle) != FILE_TYPE_DISK) return std::nullopt;
+  return Identity(handle);
+}
+
 bool SameFile(const std::string& a, const std::string& b) {
-  const auto x = Identity(a);
-  return x && x == Identity(b);
+  const auto x = IdentityOfFile(a);
+  return x && x == IdentityOfFile(b);
 }

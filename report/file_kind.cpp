@@ -2,14 +2,24 @@
 
 #include "compiled/level_document.h"
 #include "description/description_file.h"
+#include "description/format_rules.h"
 #include "description/name_folding.h"
+#include "platform/read_file.h"
 
 FileKind KindOfFile(std::string_view bytes) {
   if (StartsAsCompiledLevel(bytes)) return FileKind::kCompiledLevel;
-  // Any section header at all: what a description has and a damaged level hardly ever does.
+  // A header of one of the format's sections, in any encoding a description
+  // is read in: what a description has and a damaged level or another
+  // program's settings hardly ever do.
   for (const auto& section : DescriptionFile::FromBytes(bytes).Sections())
-    if (section.line > 0) return FileKind::kDescription;
+    if (section.line > 0 && FindSectionRule(section.name)) return FileKind::kDescription;
   return FileKind::kNeither;
+}
+
+bool HoldsADescription(const std::string& path) {
+  ReadResult read = ReadRegularFile(path);
+  const auto* bytes = std::get_if<FileBytes>(&read);
+  return bytes && KindOfFile(bytes->View()) == FileKind::kDescription;
 }
 
 bool ReadAsCompiledLevel(std::string_view bytes, const std::string& path) {

@@ -7,7 +7,13 @@
 
 enum class FileKind { kCompiledLevel, kDescription, kNeither };
 
+// A description is a text with a header of one of the four sections ([文件信息],
+// [基础信息], [波数信息], [卡片信息]) in GBK, UTF-8 or UTF-16.
 FileKind KindOfFile(std::string_view bytes);
+
+// Whether the file at `path` exists and reads as a description: what an
+// output must never replace unless asked to.
+bool HoldsADescription(const std::string& path);
 
 // Whether a command that takes either kind reads the file as a compiled level:
 // what starts as one, and a file of neither kind whose name ends in .lvb (so
