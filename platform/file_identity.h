@@ -6,11 +6,13 @@
 #include <string>
 
 // One file however it is reached: device and inode (on Windows the volume
-// and file index, which also makes B.INI the same file as b.ini).
+// and file index, which also makes B.INI the same file as b.ini). A volume
+// of 0 is one the system did not tell (Wine's redirected standard streams):
+// then the file alone decides.
 struct FileIdentity {
   uint64_t volume = 0, file = 0;
   friend bool operator==(const FileIdentity& a, const FileIdentity& b) {
-    return a.volume == b.volume && a.file == b.file;
+    return a.file == b.file && (a.volume == b.volume || a.volume == 0 || b.volume == 0);
   }
 };
 

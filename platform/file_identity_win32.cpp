@@ -1,5 +1,7 @@
 #include <windows.h>
 
+#include <cstring>
+
 #include "platform/file_identity.h"
 #include "platform/wide_path.h"
 
@@ -7,9 +9,16 @@ namespace {
 
 std::optional<FileIdentity> Identity(HANDLE file) {
   BY_HANDLE_FILE_INFORMATION info{};
-  if (!GetFileInformationByHandle(file, &info)) return std::nullopt;
-  return FileIdentity{info.dwVolumeSerialNumber,
-                      static_cast<uint64_t>(info.nFileIndexHigh) << 32 | info.nFileIndexLow};
+  if (GetFileInformationByHandle(file, &info))
+    return FileIdentity{info.dwVolumeSerialNumber,
+                        static_cast<uint64_t>(info.nFileIndexHigh) << 32 | info.nFileIndexLow};
+  // Wine answers only this for an inherited standard stream, with the volume left 0.
+  FILE_ID_INFO id{};
+  if (!GetFileInformationByHandleEx(file, FileIdInfo, &id, sizeof id)) return std::nullopt;
+  uint64_t low = 0, high = 0;
+  std::memcpy(&low, id.FileId.Identifier, 8);
+  std::memcpy(&high, id.FileId.Identifier + 8, 8);
+  return FileIdentity{id.VolumeSerialNumber, low ^ high};
 }
 
 }  // namespace

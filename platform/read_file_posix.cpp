@@ -70,10 +70,14 @@ bool operator==(const Snapshot& a, const Snapshot& b) {
 // One read of the whole file; `changed` says it was written or replaced meanwhile.
 ReadResult ReadOnce(const std::string& path, bool& changed) {
   changed = false;
-  // O_NONBLOCK: opening a pipe must not wait for a writer before we can tell it is one.
+  struct stat info {};
+  // A pipe is told before it is opened, and opened with O_NONBLOCK should it
+  // come meanwhile: opening it must not wait for a writer (WebAssembly's
+  // runtime under Node ignores O_NONBLOCK).
+  if (stat(path.c_str(), &info) != 0) return FailureOf(errno);
+  if (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode)) return ReadFailure::kNotRegular;
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return FailureOf(errno);
-  struct stat info {};
   std::optional<ReadFailure> refused;
   if (fstat(fd, &info) != 0)
     refused = FailureOf(errno);

@@ -198,7 +198,8 @@ TEST_P(RefusalTest, NoFileToWriteIntoIsRefusedWithoutWaiting) {
       cases.push_back({{"compile", "a.ini", "-o", name}, "", u": 无法写入：这是系统保留的设备名\n"});
       cases.push_back({{}, std::string("a.ini\n") + name + "\n", u"”：这是系统保留的设备名\n"});
     }
-  } else {
+  }
+  {  // Wine sees the same pipe and device as a Windows program
     ASSERT_EQ(mkfifo((folder + "/pipe.lvb").c_str(), 0644), 0);
     cases.push_back({{"compile", "a.ini", "-o", "pipe.lvb"}, "", u": 无法写入：这是一个命名管道\n"});
     cases.push_back({{}, "a.ini\npipe.lvb\n", u"”：这是一个命名管道\n"});
