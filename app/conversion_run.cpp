@@ -35,7 +35,6 @@ bool PathWasCutAtABlank(Console& console, int wordEnd) {
   return false;
 }
 
-
 }  // namespace
 
 std::string ReadLine(Console& console) {

@@ -44,8 +44,8 @@ std::optional<FileBytes> ReadDescriptionBytes(ToolIo& io, const std::string& inp
   return bytes;
 }
 
-bool CompileOne(ToolIo& io, const std::vector<std::string>& inputs, const std::string& input,
-                const std::string& output, Replacing replacing, const Clock& clock) {
+bool CompileOne(ToolIo& io, const std::vector<std::string>& inputs, const std::string& input, const std::string& output,
+                Replacing replacing, const Clock& clock) {
   auto bytes = ReadDescriptionBytes(io, input);
   if (!bytes) return false;
   const DescriptionFile file = DescriptionFile::FromBytes(std::move(*bytes));

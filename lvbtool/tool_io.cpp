@@ -147,7 +147,6 @@ std::optional<FileBytes> ReadInput(ToolIo& io, const std::string& path) {
 
 namespace {
 
-
 std::optional<FileIdentity> IdentityOf(const ToolIo& io, const std::string& path, StandardStream stream) {
   if (path != kStandardStream) return IdentityOfFile(path);
   return stream == StandardStream::kInput ? io.standardInputFile : io.standardOutputFile;

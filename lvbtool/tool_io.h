@@ -23,7 +23,7 @@ struct ToolIo {
   std::function<ReadResult()> standardInput;  // all of it
   // The files standard input and output are redirected to, if they are files.
   std::optional<FileIdentity> standardInputFile, standardOutputFile;
-  std::string out, err;                       // what goes to standard output and error
+  std::string out, err;  // what goes to standard output and error
   // Hands io.out over as far as it goes (main: to standard output), so that a
   // long output need not stand whole in memory; unset, it all waits in io.out.
   std::function<void()> flushOut;

@@ -230,7 +230,8 @@ bool Lock(int fd, bool wait) {
 }
 
 bool SameInode(int folder, const char* name, int fd) {
-  struct stat named {}, open {};
+  struct stat named {
+  }, open{};
   return fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && fstat(fd, &open) == 0 &&
          named.st_dev == open.st_dev && named.st_ino == open.st_ino;
 }

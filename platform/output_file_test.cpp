@@ -108,8 +108,8 @@ TEST(OutputFileTest, AReadOnlyFileIsKept) {
 // Every spelling of a device name, in any folder and with any extension, is no file to create.
 TEST(OutputFileTest, ANameWindowsKeepsForADeviceIsRefused) {
   const std::string folder = MakeTempFolder();
-  for (const std::string& name : {"NUL", "nul.lvb", "CON", "con.ini", "Aux.lvb", "prn", "COM1.lvb", "lpt9", "NUL .lvb",
-                                 "conout$"}) {
+  for (const std::string& name :
+       {"NUL", "nul.lvb", "CON", "con.ini", "Aux.lvb", "prn", "COM1.lvb", "lpt9", "NUL .lvb", "conout$"}) {
     const auto failure = WriteWholeFile(folder + "/" + name, kBytes, 3);
     ASSERT_TRUE(failure) << name;
     EXPECT_EQ(failure->kind, WriteFailure::Kind::kReservedName) << name;
@@ -242,8 +242,8 @@ TEST(OutputFileTest, AStreamOfTheProcessIsWrittenToAsItIs) {
 // goes with the next write in that folder; a run's own, and any other file, stay.
 TEST(OutputFileTest, TheNextWriteRemovesTheLeftoversOfAKilledRunAndNothingElse) {
   const std::string folder = MakeTempFolder();
-  const std::vector<std::string> others = {".diy2lvb-abc12.tmp", ".diy2lvb-ABC123.tmp", ".other.tmp", "diy2lvb-abc123.tmp",
-                                           ".diy2lvb-held00.tmp"};
+  const std::vector<std::string> others = {".diy2lvb-abc12.tmp", ".diy2lvb-ABC123.tmp", ".other.tmp",
+                                           "diy2lvb-abc123.tmp", ".diy2lvb-held00.tmp"};
   for (const std::string& name : others) WriteBytes(folder + "/" + name, "keep");
   WriteBytes(folder + "/.diy2lvb-dead00.tmp", "left over");
   std::filesystem::create_directory(folder + "/.diy2lvb-dir000.tmp");

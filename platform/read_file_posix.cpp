@@ -108,7 +108,8 @@ ReadResult ReadOnce(const std::string& path, bool& changed) {
     if (n == 0) break;  // it shrank since it was opened
     filled += static_cast<size_t>(n);
   }
-  struct stat after {}, named {};
+  struct stat after {
+  }, named{};
   changed = filled != size || fstat(fd, &after) != 0 || !(SnapshotOf(after) == before) ||
             stat(path.c_str(), &named) != 0 || !(SnapshotOf(named) == before);
   close(fd);

@@ -44,8 +44,8 @@ struct Snapshot {
 std::optional<Snapshot> SnapshotOf(HANDLE file) {
   BY_HANDLE_FILE_INFORMATION info{};
   if (!GetFileInformationByHandle(file, &info)) return std::nullopt;
-  return Snapshot{info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow, info.nFileSizeHigh,
-                  info.nFileSizeLow, info.ftLastWriteTime};
+  return Snapshot{info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow,
+                  info.nFileSizeHigh,        info.nFileSizeLow,   info.ftLastWriteTime};
 }
 
 bool operator==(const Snapshot& a, const Snapshot& b) {

@@ -179,8 +179,14 @@ TEST_F(FaultInjectionTest, AKillAtTheRenameLeavesNothingOnceTheNextRunHasWritten
   for (const bool withoutProc : {false, true}) {
     if (withoutProc && !procCanBeHidden) continue;
     WriteBytes(folder + "/out.lvb", kOld);
-    std::vector<std::string> argv = {"/usr/bin/strace", "-f", "-o", "/dev/null", "-e", "trace=rename,renameat,renameat2",
-                                      "-e", "inject=rename,renameat,renameat2:signal=KILL"};
+    std::vector<std::string> argv = {"/usr/bin/strace",
+                                     "-f",
+                                     "-o",
+                                     "/dev/null",
+                                     "-e",
+                                     "trace=rename,renameat,renameat2",
+                                     "-e",
+                                     "inject=rename,renameat,renameat2:signal=KILL"};
     if (withoutProc)
       for (const char* a : {"/usr/bin/unshare", "-m", "/bin/sh", "-c", "mount -t tmpfs none /proc && exec \"$0\""})
         argv.push_back(a);
@@ -206,13 +212,15 @@ TEST_F(FaultInjectionTest, ADescriptionRewrittenWhileItIsReadGivesAWholeLevelOrA
   ASSERT_EQ(RunProcess({LVBTOOL_EXE, "compile", "large.ini", "-o", "large.lvb"}, "", folder, env).exitCode, 0);
   const auto whole = ReadBytes(folder + "/large.lvb");
   for (const bool dialogue : {false, true}) {
-    std::filesystem::copy_file(folder + "/demo.ini", folder + "/desc.ini", std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(folder + "/demo.ini", folder + "/desc.ini",
+                               std::filesystem::copy_options::overwrite_existing);
     std::filesystem::remove(folder + "/out.lvb");
     // Only the read of desc.ini is held, for 1.5 s; the rewrite comes 0.5 s after the start.
     const std::string tool = dialogue ? std::string("\"$1\" <&3") : std::string("\"$1\" compile desc.ini -o out.lvb");
-    const std::string script = "exec 3<&0; /usr/bin/strace -f -o /dev/null -P \"$PWD/desc.ini\" -e trace=read "
-                               "-e inject=read:delay_enter=1500000:when=1 " +
-                               tool + " & sleep 0.5; cat large.ini > desc.ini; wait $!";
+    const std::string script =
+        "exec 3<&0; /usr/bin/strace -f -o /dev/null -P \"$PWD/desc.ini\" -e trace=read "
+        "-e inject=read:delay_enter=1500000:when=1 " +
+        tool + " & sleep 0.5; cat large.ini > desc.ini; wait $!";
     const ProcessResult r = RunProcess({"/bin/sh", "-c", script, "sh", dialogue ? DIY2LVB_EXE : LVBTOOL_EXE},
                                        "desc.ini\nout.lvb\n", folder, env);
     const std::string name = dialogue ? "diy2lvb" : "lvbtool";

@@ -66,19 +66,17 @@ INSTANTIATE_TEST_SUITE_P(Messages, GbkConstantTest,
 
 INSTANTIATE_TEST_SUITE_P(
     WriteFailureReasons, GbkConstantTest,
-    testing::Values(Constant{reasons::kEmptyPath, u"路径为空", ""}, Constant{reasons::kNoFolder, u"文件夹不存在", ""},
-                    Constant{reasons::kIsFolder, u"这是一个文件夹", ""},
-                    Constant{reasons::kNoPermission, u"没有写入权限", ""},
-                    Constant{reasons::kDiskFull, u"磁盘空间不足", ""}, Constant{reasons::kTooLarge, u"文件过大", ""},
-                    Constant{reasons::kNotAFolder, u"路径中有一级不是文件夹", ""},
-                    Constant{reasons::kReadOnly, u"文件系统是只读的", ""},
-                    Constant{reasons::kNameTooLong, u"路径过长", ""}, Constant{reasons::kExists, u"文件已存在", ""},
-                    Constant{reasons::kLinkLoop, u"符号链接形成了循环", ""},
-                    Constant{reasons::kForbiddenName, u"文件名中有系统不允许的字符", ""},
-                    Constant{reasons::kFifo, u"这是一个命名管道", ""}, Constant{reasons::kDevice, u"这是一个设备", ""},
-                    Constant{reasons::kSocket, u"这是一个套接字", ""},
-                    Constant{reasons::kReservedName, u"这是系统保留的设备名", ""},
-                    Constant{reasons::kOther, u"系统错误", ""}));
+    testing::Values(
+        Constant{reasons::kEmptyPath, u"路径为空", ""}, Constant{reasons::kNoFolder, u"文件夹不存在", ""},
+        Constant{reasons::kIsFolder, u"这是一个文件夹", ""}, Constant{reasons::kNoPermission, u"没有写入权限", ""},
+        Constant{reasons::kDiskFull, u"磁盘空间不足", ""}, Constant{reasons::kTooLarge, u"文件过大", ""},
+        Constant{reasons::kNotAFolder, u"路径中有一级不是文件夹", ""},
+        Constant{reasons::kReadOnly, u"文件系统是只读的", ""}, Constant{reasons::kNameTooLong, u"路径过长", ""},
+        Constant{reasons::kExists, u"文件已存在", ""}, Constant{reasons::kLinkLoop, u"符号链接形成了循环", ""},
+        Constant{reasons::kForbiddenName, u"文件名中有系统不允许的字符", ""},
+        Constant{reasons::kFifo, u"这是一个命名管道", ""}, Constant{reasons::kDevice, u"这是一个设备", ""},
+        Constant{reasons::kSocket, u"这是一个套接字", ""},
+        Constant{reasons::kReservedName, u"这是系统保留的设备名", ""}, Constant{reasons::kOther, u"系统错误", ""}));
 
 INSTANTIATE_TEST_SUITE_P(
     Dialogue, GbkConstantTest,
