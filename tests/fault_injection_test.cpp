@@ -241,7 +241,7 @@ TEST_F(FaultInjectionTest, AnEndlessStandardInputStopsAtTheLimit) {
   ProcessResult r = RunProcess({"/bin/sh", "-c", "ulimit -v 6291456 && exec \"$0\" dump - < /dev/zero", LVBTOOL_EXE},
                                "", folder, {"LC_ALL=C.UTF-8"});
   EXPECT_EQ(r.exitCode, 1);
-  EXPECT_EQ(r.error, "(standard input): 无法读取：文件过大（4 GiB 或以上）\n");
+  EXPECT_EQ(r.error, "（标准输入）: 无法读取：文件过大（4 GiB 或以上）\n");
   // The dialogue's answer is a path: an endless line is one no system takes.
   r = RunProcess({"/bin/sh", "-c", "ulimit -v 1048576 && exec \"$0\" < /dev/zero", DIY2LVB_EXE}, "", folder,
                  {"LC_ALL=C.UTF-8"});
