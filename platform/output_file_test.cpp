@@ -108,13 +108,13 @@ TEST(OutputFileTest, AReadOnlyFileIsKept) {
 // Every spelling of a device name, in any folder and with any extension, is no file to create.
 TEST(OutputFileTest, ANameWindowsKeepsForADeviceIsRefused) {
   const std::string folder = MakeTempFolder();
-  for (const std::string& name :
+  for (const char* name :
        {"NUL", "nul.lvb", "CON", "con.ini", "Aux.lvb", "prn", "COM1.lvb", "lpt9", "NUL .lvb", "conout$"}) {
     const auto failure = WriteWholeFile(folder + "/" + name, kBytes, 3);
     ASSERT_TRUE(failure) << name;
     EXPECT_EQ(failure->kind, WriteFailure::Kind::kReservedName) << name;
   }
-  for (const std::string& name : {"COM0.lvb", "console.lvb", "nul-level.lvb", "LPT10.lvb"})
+  for (const char* name : {"COM0.lvb", "console.lvb", "nul-level.lvb", "LPT10.lvb"})
     EXPECT_FALSE(WriteWholeFile(folder + "/" + name, kBytes, 3)) << name;
   EXPECT_EQ(Listing(folder), (std::vector<std::string>{"COM0.lvb", "LPT10.lvb", "console.lvb", "nul-level.lvb"}));
 }
