@@ -26,7 +26,11 @@ int main(int argc, char** argv) {
     WriteErr(io.err);
     io.err.clear();
   };
-  int status = RunLvbtool(CommandLineArguments(argc, argv), io);
+  std::vector<std::string> args = CommandLineArguments(argc, argv);
+  // A double click on lvbtool.exe: a window where no command can be typed, so the help.
+  const bool ownWindow = ConsoleClosesWithProgram();
+  if (args.empty() && ownWindow) args = {"--help"};
+  int status = RunLvbtool(args, io);
   io.flushOut();
   if (outputCut) {
     io.err += ForPeople(io, Say(io, Text::kStandardOutput) + u": " + Say(io, Text::kOutputCut) + u"\n");
@@ -34,7 +38,7 @@ int main(int argc, char** argv) {
   }
   WriteErr(io.err);
   // A window opened for this run alone would close before anyone read it.
-  if (ConsoleClosesWithProgram()) {
+  if (ownWindow) {
     WriteOut(ForPeople(io, Say(io, Text::kPressAnyKey)));
     OpenSystemConsole()->WaitForKey();
     WriteOut("\n");

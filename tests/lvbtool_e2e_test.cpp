@@ -285,15 +285,18 @@ TEST(LvbtoolConsoleTest, APathOutsideGbkIsShownWhole) {
   EXPECT_NE(screen.find(".ini: 无法读取：找不到这个文件"), std::string::npos) << screen;
 }
 
-// A file dropped onto lvbtool.exe: a window of its own, shown by kind, and a key ends it.
+// A file dropped onto lvbtool.exe, or a double click: a window of its own, the file shown by
+// kind (or the help), and a key ends it.
 TEST(LvbtoolConsoleTest, ADroppedFileIsShownAndTheWindowWaitsForAKey) {
   if (!std::filesystem::exists(LVBTOOL_WINDOWS_EXE) || std::string(DIY2LVB_WINE).empty() || !Terminal::Available())
     GTEST_SKIP() << "Wine, " LVBTOOL_WINDOWS_EXE " (make windows) or tmux is missing";
   const std::string folder = MakeTempFolder();
   std::filesystem::copy_file(DIY2LVB_SOURCE_DIR "/examples/demo.ini", folder + "/demo.ini");
   std::filesystem::copy_file(DIY2LVB_SOURCE_DIR "/examples/demo.lvb", folder + "/demo.lvb");
+  // A double click without a file shows the help.
   for (const auto& [file, shown] : {std::pair<std::string, std::string>{"demo.ini", "波数：4 波，8 只僵尸，2 个旗帜波"},
-                                    {"demo.lvb", "  关卡背景：枫威湖（4）"}}) {
+                                    {"demo.lvb", "  关卡背景：枫威湖（4）"},
+                                    {"", "用法：lvbtool 命令 [选项] 文件..."}}) {
     Terminal terminal(folder, "env LC_ALL=zh_CN.UTF-8 WINEDEBUG=-all '" DIY2LVB_WINE "' '" LVBTOOL_WINDOWS_EXE "' " +
                                   file + "; echo '[ended]'; sleep 600");
     ASSERT_TRUE(terminal.Shows("请按任意键继续. . .")) << terminal.Screen();
