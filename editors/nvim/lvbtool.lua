@@ -32,7 +32,6 @@ local function has_header(text, list)
   end
   return false
 end
-M.has_header = has_header
 
 -- Through libuv, which takes UTF-8 names on Windows too (level files often
 -- have Chinese names).
