@@ -139,8 +139,10 @@ package:
 	rm -rf build/vsix/deb build/vsix/zip && \
 	bash editors/vscode/package_vsix.sh build/vsix build/vsix/deb >/dev/null && \
 	bash editors/vscode/package_vsix.sh build/vsix build/vsix/zip win32-x64 build/package-windows/lvbtool.exe >/dev/null && \
+	$(MAKE) --no-print-directory web >/dev/null && \
 	for preset in package:deb package-windows:zip; do \
-	  cmake --preset $${preset%:*} -DDIY2LVB_VSIX="$$(ls $(CURDIR)/build/vsix/$${preset#*:}/*.vsix)" >/dev/null && \
+	  cmake --preset $${preset%:*} -DDIY2LVB_VSIX="$$(ls $(CURDIR)/build/vsix/$${preset#*:}/*.vsix)" \
+	    -DDIY2LVB_PAGE="$(CURDIR)/dist/web/关卡编辑器.html" >/dev/null && \
 	  (cd build/$${preset%:*} && cpack) || exit 1; \
 	done
 

@@ -22,6 +22,13 @@ zip=$dist/diy2lvb-${version}-win64.zip
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
+# The page opens from where it lies: one file, nothing it loads beside it.
+page_is_whole() {
+  [[ -f $1 ]] || { fail "$2 page is missing"; return; }
+  ! grep -qE '<script src=|<link rel="stylesheet"' "$1" || fail "$2 page loads files beside it"
+  grep -q 'diy2lvbWorkerSource' "$1" || fail "$2 page holds no core"
+}
+
 # The demo's reviewed bytes carry their time stamp in the first four bytes.
 demo=$source/examples/demo.lvb
 stamp=$(od -An -tu4 -N4 "$demo" | tr -d ' ')
@@ -64,7 +71,7 @@ else
       usr/share/bash-completion/completions/lvbtool \
       usr/share/doc/diy2lvb/README.md usr/share/doc/diy2lvb/docs/lvbtool.md usr/share/doc/diy2lvb/docs/guide.zh.md \
       usr/share/doc/diy2lvb/copyright usr/share/doc/diy2lvb/changelog.gz \
-      usr/share/nvim/site/lua/lvbtool.lua "usr/share/diy2lvb/diy2lvb-$version.vsix"
+      usr/share/nvim/site/lua/lvbtool.lua "usr/share/diy2lvb/diy2lvb-$version.vsix" usr/share/diy2lvb/关卡编辑器.html
     sed 's|^|usr/share/doc/diy2lvb/examples/|' <<< "$examples"
   } | LC_ALL=C sort)
   root=$work/deb
@@ -106,6 +113,7 @@ else
   else
     echo "lintian not found: the Debian package's policy check is skipped"
   fi
+  page_is_whole "$root/usr/share/diy2lvb/关卡编辑器.html" "the Debian package's"
 fi
 
 # --- the Windows zip
@@ -114,7 +122,7 @@ if [[ ! -f $zip ]]; then
 else
   top=diy2lvb-${version}-win64
   expected=$( {
-    printf '%s\n' "$top/diy2lvb.exe" "$top/lvbtool.exe" "$top/使用说明.txt" "$top/LICENSE.txt" \
+    printf '%s\n' "$top/diy2lvb.exe" "$top/lvbtool.exe" "$top/使用说明.txt" "$top/LICENSE.txt" "$top/关卡编辑器.html" \
       "$top/editors/diy2lvb-$version.vsix" "$top/editors/nvim/lvbtool.lua"
     sed "s|^|$top/examples/|" <<< "$examples"
   } | LC_ALL=C sort)
@@ -133,6 +141,7 @@ else
     [[ $lone -gt 0 && $lone == "$pairs" ]] || fail "使用说明.txt has line ends other than CRLF"
     iconv -f UTF-8 -t UTF-16 "$guide" >/dev/null 2>&1 || fail "使用说明.txt is not UTF-8"
   fi
+  page_is_whole "$work/$top/关卡编辑器.html" "the zip's"
   vsix=$work/$top/editors/diy2lvb-$version.vsix
   if [[ -f $vsix ]]; then
     python3 "$source/editors/vscode/check_vsix.py" "$vsix" "$vsix_version" win32-x64 >/dev/null ||
@@ -166,7 +175,7 @@ fi
 
 # --- the guide names the editor files where the packages put them
 for said in '/usr/share/diy2lvb/diy2lvb-版本.vsix' '/usr/share/nvim/site/lua/' \
-            'editors\diy2lvb-版本.vsix' 'editors\nvim\lvbtool.lua'; do
+            'editors\diy2lvb-版本.vsix' 'editors\nvim\lvbtool.lua' '/usr/share/diy2lvb/关卡编辑器.html' '关卡编辑器.html'; do
   grep -qF -- "$said" "$source/docs/guide.zh.md" || fail "the guide does not name $said"
 done
 
