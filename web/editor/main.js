@@ -88,6 +88,7 @@ function startWorker() {
     }
     if (listeners[m.type]) listeners[m.type](m);
   };
+  window.diy2lvbWorker = worker;  // for the page's tests, as diy2lvbEditor
   worker.onerror = (event) => {
     event.preventDefault();
     coreFailed(event.message || '后台线程停止了');

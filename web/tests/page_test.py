@@ -474,6 +474,18 @@ class PageTest(unittest.TestCase):
 
     # --- failures in words
 
+    def test_29_a_core_failure_is_said_and_the_text_kept(self):
+        self.new_level(1)
+        before = self.js(EDITOR_TEXT)
+        # A request the worker cannot answer fails inside it, as a core that ran out of memory would.
+        self.js('window.diy2lvbWorker.postMessage({type: "no such request", id: -1})')
+        WebDriverWait(self.driver, 10).until(lambda d: self.js('return document.body.dataset.notice') == 'core')
+        self.assertIn('编辑器里的文本没有丢失', self.text('notice'))
+        self.assertEqual(self.js(EDITOR_TEXT), before)
+        self.shot('29-core-failure')
+        # The worker goes on: the next text is checked as before.
+        self.set_text(before)
+
     def test_30_no_webassembly_is_said_and_the_editor_still_works(self):
         other = browser(self.downloads)
         try:
