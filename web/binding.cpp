@@ -138,7 +138,9 @@ val ReadText(const std::string& bytes) {
   val out = val::object();
   out.set("encoding", EncodingName(file.GetEncoding()));
   out.set("text", DescriptionText(file));
-  out.set("crlf", bytes.find("\r\n") != std::string::npos || bytes.find('\n') == std::string::npos);
+  // Counted in the decoded text: in UTF-16 a line end is two units of two bytes.
+  const std::u16string units = file.Text();
+  out.set("crlf", units.find(u"\r\n") != std::u16string::npos || units.find(u'\n') == std::u16string::npos);
   out.set("bom", bytes.substr(0, 3) == "\xEF\xBB\xBF");
   return out;
 }

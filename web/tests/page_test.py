@@ -193,6 +193,19 @@ class PageTest(unittest.TestCase):
         self.assertEqual(self.assert_downloads_match_lvbtool('demo'), demo.read_bytes())
         self.assertEqual(self.text('file-encoding'), 'GBK')
 
+    def test_01_every_encoding_the_tools_read_saves_back_as_it_came(self):
+        text = (ROOT / 'examples' / 'demo.ini').read_bytes().decode('gbk')
+        cases = {'UTF-8（带 BOM）': b'\xef\xbb\xbf' + text.encode('utf-8'), 'UTF-8': text.encode('utf-8'),
+                 'UTF-16LE': b'\xff\xfe' + text.encode('utf-16-le'), 'UTF-16BE': b'\xfe\xff' + text.encode('utf-16-be')}
+        for encoding, content in cases.items():
+            with self.subTest(encoding=encoding):
+                name = f'demo-{encoding[:8].replace("（", "")}'
+                (self.work / f'{name}.ini').write_bytes(content)
+                self.choose(self.work / f'{name}.ini')
+                self.assertEqual(self.text('file-encoding'), encoding)
+                self.assertEqual(self.js(EDITOR_TEXT), text.replace('\r\n', '\n'))
+                self.assertEqual(self.assert_downloads_match_lvbtool(name), content)
+
     def test_02_a_misspelt_name_is_found_on_its_line_and_its_quick_fix_mends_it(self):
         self.new_level(0)
         line = next(n for n, text in enumerate(self.js(EDITOR_TEXT).split('\n'), 1) if '=普通僵尸' in text)
