@@ -224,6 +224,10 @@ void WriteText(Writer& w, Losses& losses, const KeyRule& rule, std::u16string t,
     kept += u;
   }
   if (dropped) losses.Lost(rule.section, u"文本中含有无法写入描述文件的字符", KeyName(rule) + u"里去掉了它们");
+  if (kept.empty()) {  // nothing but what no line can hold
+    losses.Lost(rule.section, KeyName(rule) + u"去掉这些字符后为空，编译时会被拒绝", u"这里写的是“（空）”");
+    kept = u"（空）";
+  }
   if (unpaired) losses.Lost(rule.section, u"文本中有不成对的 UTF-16 代理项", KeyName(rule) + u"里换成了 U+FFFD");
   if (rule.lineBreaks && kept.find(keys::kLineBreakMarker) != std::u16string::npos)
     losses.Lost(rule.section, KeyName(rule) + u"中含有 " + std::u16string(keys::kLineBreakMarker) + u"，编译时会变成换行",

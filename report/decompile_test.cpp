@@ -119,7 +119,8 @@ TEST(DescriptionWriterTest, SeededRandomLevelsRoundTrip) {
   EXPECT_EQ(compiled, 300);
 }
 
-// Inputs the fuzzer found: each is refused or round-trips, never described wrongly.
+// Inputs the fuzzer found: each is refused or round-trips, never described
+// wrongly; recovered, each gives a description that compiles.
 TEST(DescriptionWriterTest, FuzzFindingsAreRefusedOrRoundTrip) {
   int inputs = 0;
   for (const auto& entry : std::filesystem::directory_iterator(DIY2LVB_SOURCE_DIR "/fuzz/regressions/level_reader")) {
@@ -127,6 +128,9 @@ TEST(DescriptionWriterTest, FuzzFindingsAreRefusedOrRoundTrip) {
     const auto level = ReadCompiledLevel(bytes);
     ++inputs;
     if (!std::holds_alternative<CompiledLevel>(level)) continue;
+    const auto recovered = WriteDescription(std::get<CompiledLevel>(level), Recovery::kAsFarAsItReads);
+    ASSERT_TRUE(std::holds_alternative<WrittenDescription>(recovered)) << entry.path();
+    EXPECT_TRUE(CompileBytes(std::get<WrittenDescription>(recovered).bytes)) << entry.path();
     if (std::holds_alternative<std::u16string>(WriteDescription(std::get<CompiledLevel>(level)))) continue;
     EXPECT_TRUE(RoundTrips(bytes)) << entry.path();
   }
