@@ -27,6 +27,8 @@ class Json {
   Json(std::string_view s) : type(Type::kString), text(s) {}
   Json(std::string s) : type(Type::kString), text(std::move(s)) {}
   Json(std::u16string_view s);  // stored as UTF-8
+  // A literal u"..." would otherwise be taken as a bool.
+  Json(const char16_t* s) : Json(std::u16string_view(s)) {}
 
   static Json Array() { return WithType(Type::kArray); }
   static Json Object() { return WithType(Type::kObject); }

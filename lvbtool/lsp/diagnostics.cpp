@@ -86,29 +86,45 @@ Json UnlistedDiagnostic(size_t count, size_t listed) {
                                                        u"lint 看全部");
 }
 
-Json DiagnosticJson(const OpenDescription& d, const PlacedFinding& f, PositionEncoding encoding) {
-  return Json::Object({{"range", RangeJson(d.Document(), f.line, f.span, encoding)},
-                       {"severity", f.severity},
-                       {"source", "lvbtool"},
-                       {"message", Json(std::u16string_view(f.message))}});
+namespace {
+
+// What the compiler never reads: the editor fades it.
+bool Unread(LintKind kind) {
+  switch (kind) {
+    case LintKind::kEntryBeforeSections:
+    case LintKind::kRepeatedSection:
+    case LintKind::kUnknownSection:
+    case LintKind::kRepeatedKey:
+    case LintKind::kUnknownKey:
+    case LintKind::kKeyOfAnotherSection:
+    case LintKind::kZombieNotRead:
+    case LintKind::kWavesPastCount:
+    case LintKind::kSlotsPastLast:
+      return true;
+    default:
+      return false;
+  }
 }
 
-Json CodeActions(const OpenDescription& d, const std::vector<PlacedFinding>& findings, const std::string& uri,
-                 size_t firstLine, size_t lastLine, PositionEncoding encoding) {
-  Json actions = Json::Array();
-  for (const PlacedFinding& f : findings) {
-    if (f.suggestion.empty() || f.line < firstLine || f.line > lastLine) continue;
-    Json edit = Json::Object({{"range", RangeJson(d.Document(), f.line, f.span, encoding)},
-                              {"newText", Json(std::u16string_view(f.suggestion))}});
-    Json changes = Json::Object();
-    changes.Set(uri, Json::Array()).Push(std::move(edit));
-    Json diagnostics = Json::Array();
-    diagnostics.Push(DiagnosticJson(d, f, encoding));
-    actions.Push(Json::Object({{"title", Json(u"改成“" + f.suggestion + u"”")},
-                               {"kind", "quickfix"},
-                               {"isPreferred", true},
-                               {"diagnostics", std::move(diagnostics)},
-                               {"edit", Json::Object({{"changes", std::move(changes)}})}}));
+constexpr int kTagUnnecessary = 1;
+
+}  // namespace
+
+Json DiagnosticJson(const OpenDescription& d, const PlacedFinding& f, const std::string& uri,
+                    PositionEncoding encoding) {
+  Json diagnostic = Json::Object({{"range", RangeJson(d.Document(), f.line, f.span, encoding)},
+                                  {"severity", f.severity},
+                                  {"source", "lvbtool"},
+                                  {"message", Json(std::u16string_view(f.message))}});
+  if (Unread(f.kind)) diagnostic.Set("tags", Json::Array()).Push(kTagUnnecessary);
+  if (f.kind == LintKind::kRepeatedKey) {
+    if (const auto first = FirstOfRepeatedKey(d, f.line)) {
+      const Json location =
+          Json::Object({{"uri", uri}, {"range", RangeJson(d.Document(), *first, d.Parts(*first).name, encoding)}});
+      diagnostic.Set("relatedInformation", Json::Array())
+          .Push(Json::Object(
+              {{"location", location}, {"message", Json(std::u16string_view(u"第一次出现在这里：这一行的值有效"))}}));
+    }
   }
-  return actions;
+  return diagnostic;
 }

@@ -2,6 +2,7 @@
 // fixes that replace an unknown name with the nearest known one.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,8 +28,17 @@ Json FileDiagnostic(int severity, std::u16string_view message);
 // The last diagnostic when findings were left out.
 Json UnlistedDiagnostic(size_t count, size_t listed);
 
-Json DiagnosticJson(const OpenDescription& description, const PlacedFinding& finding, PositionEncoding encoding);
+// The finding as the editor shows it: what the compiler never reads tagged
+// unnecessary, a repeated key pointing at its first line.
+Json DiagnosticJson(const OpenDescription& description, const PlacedFinding& finding, const std::string& uri,
+                    PositionEncoding encoding);
+// The line of the first entry of the key that `line` repeats, if it does.
+std::optional<size_t> FirstOfRepeatedKey(const OpenDescription& description, size_t line);
 
-// Quick fixes for the findings on the lines of [firstLine, lastLine].
+// Quick fixes for the findings on the lines of [firstLine, lastLine], each
+// tied to its finding by kind (code_actions.cpp): the nearest known name,
+// the wave count raised or the waves past it dropped, a wave's zombies
+// renumbered to close a gap, a repeated key or its first dropped, an absent
+// integer key written with its default.
 Json CodeActions(const OpenDescription& description, const std::vector<PlacedFinding>& findings, const std::string& uri,
                  size_t firstLine, size_t lastLine, PositionEncoding encoding);

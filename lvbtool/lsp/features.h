@@ -17,3 +17,7 @@ Json Hover(const OpenDescription& description, Position position, PositionEncodi
 // client takes a tree, else SymbolInformation[] for `uri`.
 Json DocumentSymbols(const OpenDescription& description, bool hierarchical, const std::string& uri,
                      PositionEncoding encoding);
+
+// A FoldingRange[] of every section and, inside 波数信息, every wave that
+// spans more than one line.
+Json FoldingRanges(const OpenDescription& description);

@@ -90,6 +90,8 @@ const std::vector<LanguageServer::Method>& LanguageServer::Methods() {
        [](const DocumentQuery& q) {
          return CodeActions(q.description, q.findings, q.uri, q.start.line, q.end.line, q.encoding);
        }},
+      {"textDocument/foldingRange", nullptr, Needs::kDocument,
+       [](const DocumentQuery& q) { return FoldingRanges(q.description); }},
       {"textDocument/documentSymbol", nullptr, Needs::kDocument,
        [](const DocumentQuery& q) { return DocumentSymbols(q.description, q.hierarchicalSymbols, q.uri, q.encoding); }},
   };
@@ -226,7 +228,7 @@ void LanguageServer::Check(const std::string& uri, Open& open, std::vector<std::
 void LanguageServer::Publish(const std::string& uri, const Open& open, std::vector<std::string>& out) {
   Json diagnostics = Json::Array();
   if (open.refusedBytes == 0) {
-    for (const PlacedFinding& f : open.findings) diagnostics.Push(DiagnosticJson(*open.checked, f, encoding));
+    for (const PlacedFinding& f : open.findings) diagnostics.Push(DiagnosticJson(*open.checked, f, uri, encoding));
     if (open.unlisted > 0) diagnostics.Push(UnlistedDiagnostic(open.unlisted, open.findings.size()));
   } else {
     diagnostics.Push(FileDiagnostic(lsp::kSeverityError, TooLarge(open.refusedBytes)));
@@ -255,6 +257,7 @@ void LanguageServer::Initialize(const Json& id, Json& params, std::vector<std::s
       {"hoverProvider", true},
       {"codeActionProvider", Json::Object({{"codeActionKinds", std::move(kinds)}})},
       {"documentSymbolProvider", true},
+      {"foldingRangeProvider", true},
   });
   out.push_back(Response(
       id, Json::Object({{"capabilities", capabilities}, {"serverInfo", Json::Object({{"name", "lvbtool"}})}})));

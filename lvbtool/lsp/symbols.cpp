@@ -51,7 +51,10 @@ void Flat(const OpenDescription& d, const Symbol& s, const std::u16string& conta
 
 }  // namespace
 
-Json DocumentSymbols(const OpenDescription& d, bool hierarchical, const std::string& uri, PositionEncoding encoding) {
+namespace {
+
+// The sections and, inside 波数信息, each wave, with the lines they span.
+std::vector<Symbol> Outline(const OpenDescription& d) {
   std::vector<Symbol> sections;
   std::map<int64_t, size_t> waveAt;    // wave number -> child of the current section
   std::map<int64_t, int64_t> zombies;  // of the current section, by wave
@@ -85,12 +88,31 @@ Json DocumentSymbols(const OpenDescription& d, bool hierarchical, const std::str
     if (wave->rule->kind == KeyKind::kWaveZombieType) ++zombies[wave->wave];
   }
   countZombies();
+  return sections;
+}
+
+}  // namespace
+
+Json DocumentSymbols(const OpenDescription& d, bool hierarchical, const std::string& uri, PositionEncoding encoding) {
   Json out = Json::Array();
-  for (const Symbol& s : sections) {
+  for (const Symbol& s : Outline(d)) {
     if (hierarchical)
       out.Push(Tree(d, s, encoding));
     else
       Flat(d, s, u"", uri, encoding, out);
+  }
+  return out;
+}
+
+Json FoldingRanges(const OpenDescription& d) {
+  Json out = Json::Array();
+  const auto fold = [&](const Symbol& s) {
+    if (s.lastLine > s.firstLine)
+      out.Push(Json::Object({{"startLine", s.firstLine}, {"endLine", s.lastLine}, {"kind", "region"}}));
+  };
+  for (const Symbol& section : Outline(d)) {
+    fold(section);
+    for (const Symbol& wave : section.children) fold(wave);
   }
   return out;
 }

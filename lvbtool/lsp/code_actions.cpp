@@ -1,0 +1,250 @@
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "description/format_rules.h"
+#include "description/keys.h"
+#include "description/wave_keys.h"
+#include "lvbtool/lsp/diagnostics.h"
+#include "lvbtool/lsp/protocol.h"
+#include "text/cp936.h"
+#include "text/unicode.h"
+
+namespace {
+
+std::u16string W(std::string_view gbk) { return AnsiToWide(gbk); }
+
+// The line end that follows `line`, to write new lines as the file does.
+std::u16string LineEndAfter(const OpenDescription& d, size_t line) {
+  const std::string& text = d.Document().Text();
+  const std::string_view l = d.Line(line);
+  const size_t at = static_cast<size_t>(l.data() - text.data()) + l.size();
+  if (at >= text.size()) return line > 0 ? LineEndAfter(d, line - 1) : u"\n";
+  if (text[at] == '\r') return at + 1 < text.size() && text[at + 1] == '\n' ? u"\r\n" : u"\r";
+  return u"\n";
+}
+
+// The edits of one action, in the session's units.
+class Edits {
+ public:
+  Edits(const OpenDescription& description, PositionEncoding positions) : d(description), encoding(positions) {}
+
+  void Replace(size_t line, ByteSpan span, std::u16string_view text) {
+    Add(PositionJson(d.Document(), line, span.begin, encoding), PositionJson(d.Document(), line, span.end, encoding),
+        text);
+  }
+  // The whole line and its line end.
+  void DeleteLine(size_t line) {
+    if (line + 1 < d.LineCount()) return Add(At(line, 0), At(line + 1, 0), u"");
+    if (line > 0) return Add(At(line - 1, d.Line(line - 1).size()), At(line, d.Line(line).size()), u"");
+    Add(At(line, 0), At(line, d.Line(line).size()), u"");
+  }
+  // A new line after `line`.
+  void InsertAfter(size_t line, std::u16string_view text) {
+    const std::u16string end = LineEndAfter(d, line);
+    if (line + 1 < d.LineCount()) return Add(At(line + 1, 0), At(line + 1, 0), std::u16string(text) + end);
+    Add(At(line, d.Line(line).size()), At(line, d.Line(line).size()), end + std::u16string(text));
+  }
+  bool Empty() const { return list.Items().empty(); }
+  Json Take() { return std::move(list); }
+
+ private:
+  Json At(size_t line, size_t byte) const { return PositionJson(d.Document(), line, byte, encoding); }
+  void Add(Json start, Json end, std::u16string_view text) {
+    list.Push(Json::Object(
+        {{"range", Json::Object({{"start", std::move(start)}, {"end", std::move(end)}})}, {"newText", Json(text)}}));
+  }
+
+  const OpenDescription& d;
+  PositionEncoding encoding;
+  Json list = Json::Array();
+};
+
+struct Context {
+  const OpenDescription& d;
+  const std::string& uri;
+  PositionEncoding encoding;
+  Json actions = Json::Array();
+
+  void Add(std::u16string_view title, bool preferred, const PlacedFinding& f, Edits edits) {
+    if (edits.Empty()) return;
+    Json diagnostics = Json::Array();
+    diagnostics.Push(DiagnosticJson(d, f, uri, encoding));
+    Json changes = Json::Object();
+    changes.Set(uri, edits.Take());
+    Json action = Json::Object({{"title", Json(title)},
+                                {"kind", "quickfix"},
+                                {"diagnostics", std::move(diagnostics)},
+                                {"edit", Json::Object({{"changes", std::move(changes)}})}});
+    if (preferred) action.Set("isPreferred", true);
+    actions.Push(std::move(action));
+  }
+  Edits NewEdits() const { return Edits(d, encoding); }
+};
+
+// An entry of the wave section the compiler reads.
+struct WaveLine {
+  size_t line;
+  WaveKeyParts key;
+};
+
+// The header of the first 波数信息, and its wave keys in file order.
+std::optional<size_t> WaveSection(const OpenDescription& d, std::vector<WaveLine>* waves) {
+  std::optional<size_t> header;
+  for (size_t line = 0; line < d.LineCount(); ++line) {
+    const DescriptionLine parts = d.Parts(line);
+    if (parts.kind == DescriptionLine::Kind::kSection) {
+      if (header) break;  // a later section, or the same one again, is not read
+      const SectionRule* rule = FindSectionRule(d.Gbk(line, parts.name));
+      if (rule && rule->name == keys::kWaveInformation) header = line;
+      continue;
+    }
+    if (!header || !waves || parts.kind != DescriptionLine::Kind::kEntry) continue;
+    if (const auto key = ParseWaveZombieKey(d.Gbk(line, parts.name))) waves->push_back({line, *key});
+  }
+  return header;
+}
+
+// The last wave a key is written for, 0 for none.
+int64_t LastWaveWritten(const OpenDescription& d) {
+  std::vector<WaveLine> waves;
+  WaveSection(d, &waves);
+  int64_t last = 0;
+  for (const WaveLine& w : waves) last = std::max(last, w.key.wave);
+  return last;
+}
+
+// 关卡总波数 to the last wave written, or the waves past it gone.
+void WavesPastCount(Context& c, const PlacedFinding& f) {
+  std::vector<WaveLine> waves;
+  const auto header = WaveSection(c.d, &waves);
+  if (!header) return;
+  const int32_t count = c.d.File().ReadProfileInt(keys::kWaveInformation, keys::kWaveCount, 0);
+  const int64_t last = LastWaveWritten(c.d);
+  if (last > count && last <= kMaxWaveCount) {
+    Edits edits = c.NewEdits();
+    const std::u16string value = DecimalText(last);
+    const auto at = c.d.File().LineOf(keys::kWaveInformation, keys::kWaveCount);
+    const size_t line = at ? *at - 1 : *header;
+    const DescriptionLine parts = c.d.Parts(line);
+    if (line != *header && parts.kind == DescriptionLine::Kind::kEntry && parts.equals != std::string_view::npos)
+      edits.Replace(line, parts.value.Empty() ? ByteSpan{parts.equals + 1, parts.content.end} : parts.value, value);
+    else
+      edits.InsertAfter(*header, W(keys::kWaveCount) + u"=" + value);
+    c.Add(u"把关卡总波数改成 " + value + u"（最后写到的一波）", true, f, std::move(edits));
+  }
+  Edits drop = c.NewEdits();
+  for (const WaveLine& w : waves)
+    if (w.key.wave > count) drop.DeleteLine(w.line);
+  c.Add(u"删除关卡总波数（" + DecimalText(count) + u"）之外的波", false, f, std::move(drop));
+}
+
+// The zombies of the finding's wave numbered 1, 2, 3... in their order, so
+// that no gap ends the wave early. Offered when every number has a type: a
+// zombie with only a row is the author's to finish.
+void CloseGap(Context& c, const PlacedFinding& f) {
+  const DescriptionLine parts = c.d.Parts(f.line);
+  const auto at = ParseWaveZombieKey(c.d.Gbk(f.line, parts.name));
+  if (!at) return;
+  std::vector<WaveLine> waves;
+  if (!WaveSection(c.d, &waves)) return;
+  std::set<int64_t> typed, all;
+  for (const WaveLine& w : waves) {
+    if (w.key.wave != at->wave) continue;
+    all.insert(w.key.zombie);
+    if (w.key.rule->kind == KeyKind::kWaveZombieType) typed.insert(w.key.zombie);
+  }
+  if (typed != all || static_cast<int64_t>(typed.size()) > kMaxWaveCount) return;
+  std::map<int64_t, int32_t> number;
+  for (const int64_t z : typed) number.emplace(z, static_cast<int32_t>(number.size() + 1));
+  Edits edits = c.NewEdits();
+  for (const WaveLine& w : waves) {
+    if (w.key.wave != at->wave || number[w.key.zombie] == w.key.zombie) continue;
+    const std::string key =
+        WaveZombieKey(static_cast<int32_t>(at->wave), number[w.key.zombie]) + std::string(w.key.rule->key);
+    edits.Replace(w.line, c.d.Parts(w.line).name, W(key));
+  }
+  c.Add(u"给第 " + DecimalText(at->wave) + u" 波的僵尸重新编号，补上空缺", true, f, std::move(edits));
+}
+
+// The repeated line gone, or the first one (so this value counts).
+void RepeatedKey(Context& c, const PlacedFinding& f) {
+  Edits drop = c.NewEdits();
+  drop.DeleteLine(f.line);
+  c.Add(u"删除这个重复的键", true, f, std::move(drop));
+  if (const auto first = FirstOfRepeatedKey(c.d, f.line)) {
+    Edits keep = c.NewEdits();
+    keep.DeleteLine(*first);
+    c.Add(u"改用这一行的值（删除第 " + DecimalText(static_cast<int64_t>(*first + 1)) + u" 行）", false, f,
+          std::move(keep));
+  }
+}
+
+// An integer key left out or empty, written: the wave count as the waves
+// written ask, any other with the value it is read as.
+void AbsentKey(Context& c, const PlacedFinding& f) {
+  const std::string section = c.d.SectionName(f.line);
+  const auto header = c.d.SectionHeader(f.line);
+  if (!header) return;
+  for (const KeyRule& rule : KeyRules()) {
+    if (rule.section != section || rule.kind != KeyKind::kInteger || rule.whenAbsent.empty()) continue;
+    const auto at = c.d.File().LineOf(rule.section, rule.key);
+    const bool waveCount = rule.section == keys::kWaveInformation && rule.key == keys::kWaveCount;
+    const int64_t written = waveCount ? LastWaveWritten(c.d) : 0;
+    if (waveCount && (written == 0 || written > kMaxWaveCount)) continue;
+    const std::u16string value = DecimalText(waveCount ? written : rule.absent);
+    Edits edits = c.NewEdits();
+    if (at && *at - 1 != *header) {
+      if (*at - 1 != f.line) continue;  // that key is written elsewhere
+      const DescriptionLine parts = c.d.Parts(f.line);
+      if (!parts.value.Empty()) continue;
+      edits.Replace(f.line, ByteSpan{parts.equals + 1, parts.content.end}, value);
+    } else {
+      if (f.line != *header) continue;
+      edits.InsertAfter(*header, W(rule.key) + u"=" + value);
+    }
+    c.Add(u"写上“" + W(rule.key) + u"=" + value + (waveCount ? u"”（最后写到的一波）" : u"”（不写时就按这个值读）"),
+          true, f, std::move(edits));
+  }
+}
+
+}  // namespace
+
+std::optional<size_t> FirstOfRepeatedKey(const OpenDescription& d, size_t line) {
+  const DescriptionLine parts = d.Parts(line);
+  if (parts.kind != DescriptionLine::Kind::kEntry) return std::nullopt;
+  const auto first = d.File().LineOf(d.SectionName(line), d.Gbk(line, parts.name));
+  if (!first || *first == 0 || *first - 1 >= line) return std::nullopt;
+  return *first - 1;
+}
+
+Json CodeActions(const OpenDescription& d, const std::vector<PlacedFinding>& findings, const std::string& uri,
+                 size_t firstLine, size_t lastLine, PositionEncoding encoding) {
+  Context c{d, uri, encoding};
+  for (const PlacedFinding& f : findings) {
+    if (f.line < firstLine || f.line > lastLine) continue;
+    if (!f.suggestion.empty()) {
+      Edits edits = c.NewEdits();
+      edits.Replace(f.line, f.span, f.suggestion);
+      c.Add(u"改成“" + f.suggestion + u"”", true, f, std::move(edits));
+      continue;
+    }
+    switch (f.kind) {
+      case LintKind::kWavesPastCount:
+        WavesPastCount(c, f);
+        break;
+      case LintKind::kZombieNotRead:
+        CloseGap(c, f);
+        break;
+      case LintKind::kRepeatedKey:
+        RepeatedKey(c, f);
+        break;
+      case LintKind::kAbsentKey:
+        AbsentKey(c, f);
+        break;
+      default:
+        break;
+    }
+  }
+  return std::move(c.actions);
+}
