@@ -230,7 +230,8 @@ void WriteText(Writer& w, Losses& losses, const KeyRule& rule, std::u16string t,
   }
   if (unpaired) losses.Lost(rule.section, u"文本中有不成对的 UTF-16 代理项", KeyName(rule) + u"里换成了 U+FFFD");
   if (rule.lineBreaks && kept.find(keys::kLineBreakMarker) != std::u16string::npos)
-    losses.Lost(rule.section, KeyName(rule) + u"中含有 " + std::u16string(keys::kLineBreakMarker) + u"，编译时会变成换行",
+    losses.Lost(rule.section,
+                KeyName(rule) + u"中含有 " + std::u16string(keys::kLineBreakMarker) + u"，编译时会变成换行",
                 u"照原样写出");
   const std::u16string written = WrittenText(rule, kept);
   // The reader cuts values at this many GBK bytes, markers and all.
@@ -309,7 +310,8 @@ Record DefaultRecord(BlockId block) {
   Record r{};
   for (const KeyRule& rule : RulesFilling(block)) {
     const RecordField& f = rule.field;
-    const bool sw = rule.kind == KeyKind::kYesSwitch || rule.kind == KeyKind::kNoSwitch || rule.kind == KeyKind::kRouteWord;
+    const bool sw =
+        rule.kind == KeyKind::kYesSwitch || rule.kind == KeyKind::kNoSwitch || rule.kind == KeyKind::kRouteWord;
     const int32_t value = rule.names && !f.slots && !f.marks ? 0 : sw ? 1 - rule.whenWord : rule.absent;
     if constexpr (std::is_same_v<Record, BasicInfoRecord>) {
       if (f.basic) r.*f.basic = value;
@@ -336,8 +338,7 @@ std::variant<WrittenDescription, std::u16string> WriteDescription(const Compiled
   Losses losses(w);
   const std::string_view head = SectionRules()[0].name;  // what is said of the whole file comes first
 
-  if (!exact && !level.Intact())
-    w.Note(head, DamageSummary(level) + u"；这个描述文件是按读得出的部分还原的");
+  if (!exact && !level.Intact()) w.Note(head, DamageSummary(level) + u"；这个描述文件是按读得出的部分还原的");
   if (level.version != kVersion) losses.Lost(head, u"版本号不是 0.16j", u"编译出的关卡是 0.16j");
   // Blocks the three records do not come from: another id, a second one of an id, a size no record has.
   size_t unwritten = 0;
@@ -349,10 +350,9 @@ std::variant<WrittenDescription, std::u16string> WriteDescription(const Compiled
     if (!used) ++unwritten;
   }
   if (unwritten)
-    losses.Lost(head, DecimalText(static_cast<int64_t>(unwritten)) + u" 个数据块读不出或不属于这三节",
-                u"没有写出它们");
+    losses.Lost(head, DecimalText(static_cast<int64_t>(unwritten)) + u" 个数据块读不出或不属于这三节", u"没有写出它们");
   for (const BlockId block : {kBasicInfoBlock, kWaveListBlock, kCardInfoBlock}) {
-    const bool read = block == kBasicInfoBlock ? records.basicInfo.has_value()
+    const bool read = block == kBasicInfoBlock  ? records.basicInfo.has_value()
                       : block == kWaveListBlock ? records.waveList.has_value()
                                                 : records.cardInfo.has_value();
     if (!read)
@@ -363,9 +363,9 @@ std::variant<WrittenDescription, std::u16string> WriteDescription(const Compiled
   const FileInformation texts{level.levelName, level.author, level.description};
   for (const KeyRule& rule : RulesFilling(kDocumentTexts)) {
     // Read in file order: name, version, description, author.
-    const int order = rule.field.text == &FileInformation::levelName ? 0
+    const int order = rule.field.text == &FileInformation::levelName     ? 0
                       : rule.field.text == &FileInformation::description ? 2
-                                                                          : 3;
+                                                                         : 3;
     WriteText(w, losses, rule, texts.*rule.field.text, level.textsRead > order);
   }
 
@@ -386,7 +386,8 @@ std::variant<WrittenDescription, std::u16string> WriteDescription(const Compiled
     count = written;
   }
   for (const KeyRule& rule : RulesFilling(kBasicInfoBlock))
-    WriteSetting(w, losses, rule, rule.field.basic == &BasicInfoRecord::waveCount ? count : static_cast<int32_t>(b.*rule.field.basic));
+    WriteSetting(w, losses, rule,
+                 rule.field.basic == &BasicInfoRecord::waveCount ? count : static_cast<int32_t>(b.*rule.field.basic));
   losses.WavesAfterSettings();
 
   const CardInfoRecord c = records.cardInfo ? *records.cardInfo : DefaultRecord<CardInfoRecord>(kCardInfoBlock);

@@ -204,9 +204,9 @@ TEST(DescriptionRecoveryTest, ALevelWithAnyByteDamagedGivesADescriptionThatCompi
 struct Damage {
   const char* what;
   BlockId block;
-  size_t offset;       // in the block
-  int32_t damaged;     // written there
-  int32_t standIn;     // what compiling the recovered description writes there
+  size_t offset;    // in the block
+  int32_t damaged;  // written there
+  int32_t standIn;  // what compiling the recovered description writes there
   std::u16string_view note;
 };
 

@@ -106,7 +106,8 @@ class Linter : public ReadRecorder {
     FinishList();
     const KeyRule& rule = read.rule;
     if (rule.field.basic == &BasicInfoRecord::waveCount) waveCount = read.stored;
-    if (read.value.empty() && !rule.whenAbsent.empty()) AtKey(read, LintKind::kAbsentKey, LintTarget::kKey, std::u16string(rule.whenAbsent));
+    if (read.value.empty() && !rule.whenAbsent.empty())
+      AtKey(read, LintKind::kAbsentKey, LintTarget::kKey, std::u16string(rule.whenAbsent));
     switch (rule.kind) {
       case KeyKind::kYesSwitch:
       case KeyKind::kNoSwitch:
@@ -125,9 +126,11 @@ class Linter : public ReadRecorder {
         if (number.whole && number.fits && number.value >= rule.least) break;
         const std::u16string value = Quote(read.key) + u"的值" + Quote(read.value);
         if (!number.whole)
-          AtKey(read, LintKind::kNotANumber, LintTarget::kValue, value + u"不全是数字，读作 " + DecimalText(number.value));
+          AtKey(read, LintKind::kNotANumber, LintTarget::kValue,
+                value + u"不全是数字，读作 " + DecimalText(number.value));
         else if (!number.fits)
-          AtKey(read, LintKind::kNumberOutOfRange, LintTarget::kValue, value + u"超出 32 位整数的范围，读作 " + DecimalText(number.value));
+          AtKey(read, LintKind::kNumberOutOfRange, LintTarget::kValue,
+                value + u"超出 32 位整数的范围，读作 " + DecimalText(number.value));
         else if (number.value < rule.least)
           AtKey(read, LintKind::kMeaninglessNumber, LintTarget::kValue,
                 value + (rule.least == 0 ? u"是负数" : u"小于 " + DecimalText(rule.least)) + u"，没有意义");
@@ -154,14 +157,16 @@ class Linter : public ReadRecorder {
       if (used && id < 0 && !item.empty()) {
         std::u16string suggestion;
         const std::u16string hint = TableHint(*read.rule.names, item, ItemText(read, index, item), suggestion);
-        const size_t at = itemFinding(LintKind::kUnknownSlotPlant, Quote(item) + u"不是植物名，卡槽 " + DecimalText(index + 1) + u" 保持为空" +
-                                      CommaHint(item) + hint);
+        const size_t at =
+            itemFinding(LintKind::kUnknownSlotPlant, Quote(item) + u"不是植物名，卡槽 " + DecimalText(index + 1) +
+                                                         u" 保持为空" + CommaHint(item) + hint);
         findings[at].suggestion = suggestion;
       }
       if (!used) {
         if (!list.finding)
-          list.finding = itemFinding(LintKind::kSlotsPastLast, u"卡槽只有 " + DecimalText(kSlotCardCount) + u" 个，第 " + DecimalText(index + 1) +
-                                     u" 项起被忽略：");
+          list.finding =
+              itemFinding(LintKind::kSlotsPastLast, u"卡槽只有 " + DecimalText(kSlotCardCount) + u" 个，第 " +
+                                                        DecimalText(index + 1) + u" 项起被忽略：");
         list.dropped.push_back(std::string(item));
       }
       return;
@@ -225,7 +230,8 @@ class Linter : public ReadRecorder {
   }
 
   size_t Fault(const StepFailure& failure, const std::u16string& hint) {
-    AtPlace(Place{failure.section, failure.key}, LintKind::kCompileFault, LintTarget::kKey, FailureText(failure) + hint);
+    AtPlace(Place{failure.section, failure.key}, LintKind::kCompileFault, LintTarget::kKey,
+            FailureText(failure) + hint);
     return findings.size() - 1;
   }
 
@@ -271,7 +277,8 @@ class Linter : public ReadRecorder {
       section = nullptr;
       if (at.index == 0) return;
       if (at.shadowed) {
-        Add(at.line, LintKind::kRepeatedSection, LintTarget::kSectionName, u"节" + Quote(at.name) + u"重复出现；只读取第一个，这一节的内容被忽略");
+        Add(at.line, LintKind::kRepeatedSection, LintTarget::kSectionName,
+            u"节" + Quote(at.name) + u"重复出现；只读取第一个，这一节的内容被忽略");
         return;
       }
       section = FindSectionRule(at.name);
@@ -289,8 +296,9 @@ class Linter : public ReadRecorder {
         return;
       }
       const std::u16string hint = NameHint(at.name, W(at.name), names, suggestion);
-      Add(at.line, LintKind::kUnknownSection, LintTarget::kSectionName, u"未知的节" + Quote(at.name) + u"，不会被读取" + hint).suggestion =
-          suggestion;
+      Add(at.line, LintKind::kUnknownSection, LintTarget::kSectionName,
+          u"未知的节" + Quote(at.name) + u"，不会被读取" + hint)
+          .suggestion = suggestion;
     };
 
     const auto onEntry = [&](const DescriptionFile::EntryAt& at) {
@@ -303,7 +311,8 @@ class Linter : public ReadRecorder {
         }
       }
       if (at.section == 0) {
-        if (!reportedBeforeFirst) Add(at.line, LintKind::kEntryBeforeSections, LintTarget::kLine, u"第一个节之前的条目不会被读取");
+        if (!reportedBeforeFirst)
+          Add(at.line, LintKind::kEntryBeforeSections, LintTarget::kLine, u"第一个节之前的条目不会被读取");
         reportedBeforeFirst = true;
         return;
       }
@@ -406,7 +415,8 @@ class Linter : public ReadRecorder {
     for (const KeyRule* rule : FixedKeysOf(section)) keys.push_back(rule->key);
     std::u16string suggestion;
     if (const auto twin = Utf8Twin(at.key, keys)) {
-      Add(at.line, LintKind::kNameInUtf8, LintTarget::kKey, u"键" + Quote(*twin) + u"是按 UTF-8 写的；文件按 GBK 读取，所以这个键不会被找到")
+      Add(at.line, LintKind::kNameInUtf8, LintTarget::kKey,
+          u"键" + Quote(*twin) + u"是按 UTF-8 写的；文件按 GBK 读取，所以这个键不会被找到")
           .suggestion = W(*twin);
       return;
     }
@@ -424,7 +434,8 @@ class Linter : public ReadRecorder {
       hint = u"（僵尸的键写作" + Quote(WaveZombieKey(1, 1) + std::string(RuleOfKind(KeyKind::kWaveZombieType).key)) +
              u"和" + Quote(WaveZombieKey(1, 1) + std::string(RuleOfKind(KeyKind::kWaveZombieRow).key)) +
              u"，数字前不带 0）";
-    Add(at.line, LintKind::kUnknownKey, LintTarget::kKey, u"未知的键" + Quote(at.key) + u"，不会被读取" + hint).suggestion = suggestion;
+    Add(at.line, LintKind::kUnknownKey, LintTarget::kKey, u"未知的键" + Quote(at.key) + u"，不会被读取" + hint)
+        .suggestion = suggestion;
   }
 
   // NameHint for a table's names; a level may misspell one name a thousand times.

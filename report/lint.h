@@ -14,28 +14,28 @@ enum class LintTarget { kFile, kLine, kSectionName, kKey, kValue, kValueItem };
 // What a finding tells, as a fact a front end can act on (a quick fix, a
 // filter); its words are in `message` only.
 enum class LintKind {
-  kCompileFault,        // a compile stops here; the message starts with what compile says
-  kLevelTooLarge,       // the compiled file would pass the format's limit
-  kAbsentKey,           // a key left out or empty, read as its default
-  kNotTheWord,          // a switch or the route that is none of its words: read as not written
-  kNotANumber,          // an integer with other characters, read as its leading number
-  kNumberOutOfRange,    // an integer past 32 bits, read wrapped
-  kMeaninglessNumber,   // an integer below the least that means anything
-  kUnknownSlotPlant,    // a slot whose name is no plant: the slot stays empty
-  kSlotsPastLast,       // slot names past the last slot, ignored
-  kListEnded,           // a card list ends at a name that is no plant; the rest is dropped
-  kEntryBeforeSections, // entries above the first section header
-  kRepeatedSection,     // a section of a name that came before: ignored
+  kCompileFault,         // a compile stops here; the message starts with what compile says
+  kLevelTooLarge,        // the compiled file would pass the format's limit
+  kAbsentKey,            // a key left out or empty, read as its default
+  kNotTheWord,           // a switch or the route that is none of its words: read as not written
+  kNotANumber,           // an integer with other characters, read as its leading number
+  kNumberOutOfRange,     // an integer past 32 bits, read wrapped
+  kMeaninglessNumber,    // an integer below the least that means anything
+  kUnknownSlotPlant,     // a slot whose name is no plant: the slot stays empty
+  kSlotsPastLast,        // slot names past the last slot, ignored
+  kListEnded,            // a card list ends at a name that is no plant; the rest is dropped
+  kEntryBeforeSections,  // entries above the first section header
+  kRepeatedSection,      // a section of a name that came before: ignored
   kUnknownSection,
-  kNameInUtf8,          // a section or key name written in UTF-8 in a file read as GBK
-  kRepeatedKey,         // a key its section had before: ignored
+  kNameInUtf8,   // a section or key name written in UTF-8 in a file read as GBK
+  kRepeatedKey,  // a key its section had before: ignored
   kUnknownKey,
   kKeyOfAnotherSection,
-  kZombieNotRead,       // past a zombie without a type, so its wave ended before it
-  kWavesPastCount,      // waves past the wave count
-  kValueCut,            // a value longer than a read returns
-  kWrongEncoding,       // the text is not read in the encoding it was written in
-  kRecovered,           // a recovery note of decompile: there the level differs from the file it came from
+  kZombieNotRead,   // past a zombie without a type, so its wave ended before it
+  kWavesPastCount,  // waves past the wave count
+  kValueCut,        // a value longer than a read returns
+  kWrongEncoding,   // the text is not read in the encoding it was written in
+  kRecovered,       // a recovery note of decompile: there the level differs from the file it came from
 };
 
 struct LintFinding {

@@ -219,12 +219,14 @@ INSTANTIATE_TEST_SUITE_P(
                       u"第1波僵尸2名字=普通僵尸\n"),
         Case("unknown_key_hint", kTexts + u"关卡背影=枫威湖\n" + kOneWave),
         // Names that differ only by what one cannot see, or by full-width letters.
-        Case("look_alikes", u"[文件信息]\n关卡名　=a\n作者名=b\n关卡简介=c\n[基础信息]\n关卡背景=枫威湖　\n"
-                            u"关卡难度=Ｅａｓｙ\n[波数信息]\n关卡总波数=1\n第1波僵尸1类型=普通\t僵尸\n"
-                            u"[卡片信息]\n卡槽卡片=向日葵, 坚果墙\n禁用卡片=　　荷叶\n"),
+        Case("look_alikes",
+             u"[文件信息]\n关卡名　=a\n作者名=b\n关卡简介=c\n[基础信息]\n关卡背景=枫威湖　\n"
+             u"关卡难度=Ｅａｓｙ\n[波数信息]\n关卡总波数=1\n第1波僵尸1类型=普通\t僵尸\n"
+             u"[卡片信息]\n卡槽卡片=向日葵, 坚果墙\n禁用卡片=　　荷叶\n"),
         // Keys as authors shorten or reword them.
-        Case("plausible_keys", u"[文件信息]\n关卡名=a\n作者名=b\n关卡介绍=c\n简介=c\n[基础信息]\n关卡背景=枫威湖\n"
-                               u"关卡难度=Easy\n[波数信息]\n总波数=1\n第1波僵尸1类型=普通僵尸\n[卡片信息]\n卡槽=6\n"),
+        Case("plausible_keys",
+             u"[文件信息]\n关卡名=a\n作者名=b\n关卡介绍=c\n简介=c\n[基础信息]\n关卡背景=枫威湖\n"
+             u"关卡难度=Easy\n[波数信息]\n总波数=1\n第1波僵尸1类型=普通僵尸\n[卡片信息]\n卡槽=6\n"),
         Case("key_in_another_section", kTexts + u"关卡总波数=1\n第1波僵尸1类型=普通僵尸\n[波数信息]\n关卡总波数=1\n"
                                                 u"第1波僵尸1类型=普通僵尸\n卡槽数量=6\n")),
     [](const testing::TestParamInfo<LintCase>& c) { return std::string(c.param.name); });
@@ -266,7 +268,7 @@ TEST(LintTest, AMisreadEncodingIsSaidAlone) {
   struct Case {
     const char* name;
     std::string bytes;
-    uint32_t line;          // of the finding, when there is one
+    uint32_t line;             // of the finding, when there is one
     std::u16string_view says;  // empty: linted as it reads
   };
   const Case cases[] = {
@@ -291,7 +293,8 @@ TEST(LintTest, AMisreadEncodingIsSaidAlone) {
     EXPECT_EQ(findings[0].kind, LintKind::kWrongEncoding) << c.name;
     EXPECT_TRUE(findings[0].stopsCompile) << c.name;
     EXPECT_EQ(findings[0].line, c.line) << c.name;
-    EXPECT_NE(findings[0].message.find(c.says), std::u16string::npos) << c.name << ": " << EncodeUtf8(findings[0].message);
+    EXPECT_NE(findings[0].message.find(c.says), std::u16string::npos)
+        << c.name << ": " << EncodeUtf8(findings[0].message);
   }
 }
 

@@ -5,44 +5,40 @@
 
 namespace {
 
+struct Named {
+  char16_t c;
+  std::u16string_view name;
+};
+constexpr Named kInvisible[] = {
+    {u' ', u"空格"},
+    {u'\t', u"制表符"},
+    {u'\u00A0', u"不换行空格"},
+    {u'\u00AD', u"软连字符"},
+    {u'\u200B', u"零宽空格"},
+    {u'\u200C', u"零宽非连接符"},
+    {u'\u200D', u"零宽连接符"},
+    {u'\u200E', u"文字方向标记"},
+    {u'\u200F', u"文字方向标记"},
+    {u'\u202F', u"窄不换行空格"},
+    {u'\u2060', u"零宽不换行符"},
+    {u'\u3000', u"全角空格"},
+    {u'\uFEFF', u"字节顺序标记（BOM）"},
+};
+
 // The name of a character one cannot see, or none for any other.
 std::u16string_view Invisible(char16_t c) {
-  switch (c) {
-    case u' ':
-      return u"空格";
-    case u'\t':
-      return u"制表符";
-    case u'\u00A0':
-      return u"不换行空格";
-    case u'\u00AD':
-      return u"软连字符";
-    case u'\u200B':
-      return u"零宽空格";
-    case u'\u200C':
-      return u"零宽非连接符";
-    case u'\u200D':
-      return u"零宽连接符";
-    case u'\u200E':
-    case u'\u200F':
-      return u"文字方向标记";
-    case u'\u202F':
-      return u"窄不换行空格";
-    case u'\u2060':
-      return u"零宽不换行符";
-    case u'\u3000':
-      return u"全角空格";
-    case u'\uFEFF':
-      return u"字节顺序标记（BOM）";
-    default:
-      if (c < 0x20 || c == 0x7F) return u"控制字符";
-      if (c >= 0x2000 && c <= 0x200A) return u"特殊宽度的空格";
-      return {};
-  }
+  for (const Named& n : kInvisible)
+    if (n.c == c) return n.name;
+  if (c < 0x20 || c == 0x7F) return u"控制字符";
+  if (c >= 0x2000 && c <= 0x200A) return u"特殊宽度的空格";
+  return {};
 }
 
 bool FullWidth(char16_t c) { return c >= 0xFF01 && c <= 0xFF5E; }
 
-std::u16string Count(size_t n) { return n == 1 ? u"一个" : n == 2 ? u"两个" : DecimalText(static_cast<int64_t>(n)) + u" 个"; }
+std::u16string Count(size_t n) {
+  return n == 1 ? u"一个" : n == 2 ? u"两个" : DecimalText(static_cast<int64_t>(n)) + u" 个";
+}
 
 }  // namespace
 

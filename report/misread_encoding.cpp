@@ -22,7 +22,11 @@ bool HasKnownSection(const DescriptionFile& file) {
 std::optional<size_t> FirstNonUtf8(std::string_view bytes) {
   for (size_t i = 0; i < bytes.size();) {
     const auto b = static_cast<uint8_t>(bytes[i]);
-    const size_t n = b < 0x80 ? 1 : b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3 : b >= 0xF0 && b <= 0xF4 ? 4 : 0;
+    const size_t n = b < 0x80                 ? 1
+                     : b >= 0xC2 && b <= 0xDF ? 2
+                     : b >= 0xE0 && b <= 0xEF ? 3
+                     : b >= 0xF0 && b <= 0xF4 ? 4
+                                              : 0;
     if (n == 0 || i + n > bytes.size()) return i;
     for (size_t k = 1; k < n; ++k)
       if ((static_cast<uint8_t>(bytes[i + k]) & 0xC0) != 0x80) return i;
