@@ -193,6 +193,19 @@ function workerMeta() {
 
 // --- findings, outline, results
 
+// Work that can wait for a moment when no key is being handled; only the
+// latest of each kind is done.
+const idleWork = new Map();
+function whenIdle(kind, work) {
+  if (idleWork.has(kind)) cancelIdleCallback(idleWork.get(kind));
+  document.body.dataset.idle = 'no';
+  idleWork.set(kind, requestIdleCallback(() => {
+    idleWork.delete(kind);
+    work();
+    if (idleWork.size === 0) document.body.dataset.idle = 'yes';  // for the tests: all laid out
+  }, {timeout: 1000}));
+}
+
 function goToLine(line, column = 0) {
   const doc = view.state.doc;
   const target = doc.line(Math.max(1, Math.min(doc.lines, line)));
@@ -268,7 +281,9 @@ function outlineChildren(into, children, from) {
 }
 
 // Taken whatever its version: the worker sends an outline only when it changed.
-listeners.outline = (m) => {
+listeners.outline = (m) => whenIdle('outline', () => showOutline(m));
+
+function showOutline(m) {
   waveLines = new Map();
   for (const section of m.symbols) {
     for (const child of section.children || []) {
@@ -298,7 +313,7 @@ listeners.outline = (m) => {
     list.append(item);
   }
   $('outline').replaceChildren(list);
-};
+}
 
 let waveLines = new Map();
 
@@ -356,7 +371,7 @@ listeners.compiled = (m) => {
     box.append(element('strong', '', '无法编译：'), m.failure);
     if (m.failureLine !== null && m.failureLine !== undefined) box.append(' ', lineButton(m.failureLine, `第 ${m.failureLine} 行`));
     showSummary(null);
-    showChart(null, '');
+    whenIdle('chart', () => showChart(null, ''));
     $('announce').textContent = `无法编译：${m.failure}`;
   } else {
     box.className = 'ok';
@@ -364,7 +379,8 @@ listeners.compiled = (m) => {
                `：关卡文件 ${m.levelFileName}，${m.levelSize} 字节` +
                (m.encoding !== level.encoding ? `；描述文件将按 ${m.encoding} 保存` : ''));
     showSummary(m.summary);
-    showChart(m.chart, '');
+    // Laid out when the page is idle: a long level's chart is a task of its own, never in a key's way.
+    whenIdle('chart', () => showChart(m.chart, ''));
     $('announce').textContent = `可以编译。${(m.summary || []).slice(0, 4).map(([l, v]) => `${l}：${v}`).join('；')}；` +
                                 `${findings.length} 处发现`;
   }

@@ -99,7 +99,8 @@ class PageTest(unittest.TestCase):
         """Findings and the compile of the editor's latest text are shown."""
         WebDriverWait(self.driver, timeout).until(lambda d: self.js(
             'const b = document.body.dataset;'
-            'return b.version && b.findingsVersion === b.version && b.compiledVersion === b.version'))
+            'return b.version && b.findingsVersion === b.version && b.compiledVersion === b.version &&'
+            ' b.idle !== "no"'))
 
     def choose(self, path, expect='shown'):
         self.js("document.body.dataset.state = ''")
