@@ -78,6 +78,21 @@ TEST_F(ConversionRunTest, TheOutputPathIsOneWordAfterBlankLines) {
   EXPECT_FALSE(std::filesystem::exists(folder + "/second.lvb"));
 }
 
+// An old level is replaced; a description at the saving path never is.
+TEST_F(ConversionRunTest, ADescriptionAtTheSavingPathIsKept) {
+  WriteBytes(folder + "/other.lvb", Utf8(u"\uFEFF; 第二关\r\n[卡片信息]\r\n卡槽数量=6\r\n"));
+  WriteBytes(folder + "/old.lvb", "an old level");
+  const auto before = ReadBytes(folder + "/other.lvb");
+  EXPECT_EQ(Run(folder + "/level.ini\n" + folder + "/other.lvb\n"),
+            std::string(dialogue::kDescriptionPrompt) + std::string(dialogue::kOutputPrompt) +
+                std::string(dialogue::kOutputIsADescription) + std::string(dialogue::kPressAnyKey) + "\n");
+  EXPECT_EQ(keyWaits, 1);
+  EXPECT_EQ(ReadBytes(folder + "/other.lvb"), before);
+  EXPECT_EQ(Run(folder + "/level.ini\n" + folder + "/old.lvb\n"),
+            std::string(dialogue::kDescriptionPrompt) + std::string(dialogue::kOutputPrompt));
+  EXPECT_NE(ReadBytes(folder + "/old.lvb"), std::vector<uint8_t>({'a', 'n'}));
+}
+
 TEST_F(ConversionRunTest, AnOutputPathThatCannotBeWrittenIsNamedWithItsReason) {
   const std::string out = Run(folder + "/level.ini\n" + folder + "/nodir/out.lvb\n");
   EXPECT_EQ(out, std::string(dialogue::kDescriptionPrompt) + std::string(dialogue::kOutputPrompt) + Gbk(u"无法写入“") +
@@ -117,6 +132,19 @@ TEST(ConsoleReadTest, LineKeepsEverythingButTheLineEnd) {
   EXPECT_EQ(ReadLine(c), "x\r\ry");
   EXPECT_EQ(ReadLine(c), "\rlast");
   EXPECT_EQ(ReadLine(c), "");
+}
+
+// An answer no system takes as a path is cut, and what follows stays unread:
+// an endless line (/dev/zero) ends instead of filling the memory.
+TEST(ConsoleReadTest, AnAnswerLongerThanAnyPathIsCut) {
+  const std::string endless(200000, 'a');
+  ScriptedConsole line(endless + "\n");
+  EXPECT_EQ(ReadLine(line).size(), size_t{1} << 16);
+  EXPECT_EQ(line.next, size_t{1} << 16);
+  ScriptedConsole word(endless);
+  EXPECT_EQ(ReadWord(word).size(), size_t{1} << 16);
+  ScriptedConsole quoted("\"" + endless);
+  EXPECT_EQ(ReadWord(quoted).size(), size_t{1} << 16);
 }
 
 TEST(ConsoleReadTest, WordSkipsWhiteSpaceAndLeavesTheRest) {
