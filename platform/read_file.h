@@ -67,7 +67,8 @@ using ReadResult = std::variant<FileBytes, ReadFailure>;
 // The bytes of the regular file at `path` (bytes as typed), or why there are
 // none. A file that is written while it is read (its size, time or identity
 // differ afterwards) is read again; kChanged when it keeps changing.
-ReadResult ReadRegularFile(const std::string& path);
+// With `limit`, only the file's first `limit` bytes (a look at its start).
+ReadResult ReadRegularFile(const std::string& path, size_t limit = SIZE_MAX);
 
 // All of standard input, to its end; kTooLarge beyond kLargestInput.
 ReadResult ReadStandardInput();

@@ -68,7 +68,7 @@ bool operator==(const Snapshot& a, const Snapshot& b) {
 }
 
 // One read of the whole file; `changed` says it was written or replaced meanwhile.
-ReadResult ReadOnce(const std::string& path, bool& changed) {
+ReadResult ReadOnce(const std::string& path, size_t limit, bool& changed) {
   changed = false;
   struct stat info {};
   // A pipe is told before it is opened, and opened with O_NONBLOCK should it
@@ -93,7 +93,7 @@ ReadResult ReadOnce(const std::string& path, bool& changed) {
     return *refused;
   }
   const Snapshot before = SnapshotOf(info);
-  const auto size = static_cast<size_t>(info.st_size);
+  const auto size = std::min(static_cast<size_t>(info.st_size), limit);
   FileBytes bytes(size);
   PrepareForReading(bytes.Data(), size);
   size_t filled = 0;
@@ -118,13 +118,13 @@ ReadResult ReadOnce(const std::string& path, bool& changed) {
 
 }  // namespace
 
-ReadResult ReadRegularFile(const std::string& path) {
+ReadResult ReadRegularFile(const std::string& path, size_t limit) {
   if (path.empty()) return ReadFailure::kEmptyPath;
   // A writer is given a moment to finish before the file is read again.
   constexpr long kPausesMs[] = {20, 200};
   for (size_t attempt = 0;; ++attempt) {
     bool changed = false;
-    ReadResult read = ReadOnce(path, changed);
+    ReadResult read = ReadOnce(path, limit, changed);
     if (!changed) return read;
     if (attempt == std::size(kPausesMs)) return ReadFailure::kChanged;
     const timespec pause{0, kPausesMs[attempt] * 1000000};

@@ -65,7 +65,7 @@ std::optional<Snapshot> SnapshotOfPath(const std::wstring& wide) {
 }
 
 // One read of the whole file; `changed` says it was written or replaced meanwhile.
-ReadResult ReadOnce(const std::wstring& wide, bool& changed) {
+ReadResult ReadOnce(const std::wstring& wide, size_t limit, bool& changed) {
   changed = false;
   const HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -90,7 +90,7 @@ ReadResult ReadOnce(const std::wstring& wide, bool& changed) {
     CloseHandle(file);
     return *refused;
   }
-  const auto total = static_cast<size_t>(size.QuadPart);
+  const auto total = std::min(static_cast<size_t>(size.QuadPart), limit);
   FileBytes bytes(total);
   size_t filled = 0;
   while (filled < total) {
@@ -114,14 +114,14 @@ ReadResult ReadOnce(const std::wstring& wide, bool& changed) {
 
 }  // namespace
 
-ReadResult ReadRegularFile(const std::string& path) {
+ReadResult ReadRegularFile(const std::string& path, size_t limit) {
   if (path.empty()) return ReadFailure::kEmptyPath;
   const std::wstring wide = WidePath(path);
   // A writer is given a moment to finish before the file is read again.
   constexpr DWORD kPausesMs[] = {20, 200};
   for (size_t attempt = 0;; ++attempt) {
     bool changed = false;
-    ReadResult read = ReadOnce(wide, changed);
+    ReadResult read = ReadOnce(wide, limit, changed);
     if (!changed) return read;
     if (attempt == std::size(kPausesMs)) return ReadFailure::kChanged;
     Sleep(kPausesMs[attempt]);

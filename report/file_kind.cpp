@@ -17,6 +17,10 @@ FileKind KindOfFile(std::string_view bytes) {
 }
 
 bool HoldsADescription(const std::string& path) {
+  // The old level a build replaces is told by its start, not read whole.
+  ReadResult start = ReadRegularFile(path, 64);
+  const auto* head = std::get_if<FileBytes>(&start);
+  if (!head || StartsAsCompiledLevel(head->View())) return false;
   ReadResult read = ReadRegularFile(path);
   const auto* bytes = std::get_if<FileBytes>(&read);
   return bytes && KindOfFile(bytes->View()) == FileKind::kDescription;
