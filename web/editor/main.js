@@ -5,7 +5,7 @@ import {basicSetup} from 'codemirror';
 import {EditorView, keymap, hoverTooltip, Decoration} from '@codemirror/view';
 import {EditorState, StateField, StateEffect, EditorSelection} from '@codemirror/state';
 import {autocompletion, startCompletion} from '@codemirror/autocomplete';
-import {lintGutter, setDiagnostics} from '@codemirror/lint';
+import {lintGutter, setDiagnostics, forEachDiagnostic} from '@codemirror/lint';
 import {openSearchPanel} from '@codemirror/search';
 import {descriptionLanguage, descriptionHighlight} from './language.js';
 import {completionSource, hoverSource, toDiagnostics} from './lsp.js';
@@ -134,10 +134,23 @@ function extensions() {
     unknownNames,
     autocompletion({override: [completionSource(ask)], activateOnTypingDelay: 30}),
     hoverTooltip(hoverSource(ask), {hoverTime: 350}),
-    keymap.of([{key: 'Mod-s', preventDefault: true, run: () => (saveDescription(), true)}]),
+    keymap.of([{key: 'Mod-s', preventDefault: true, run: () => (saveDescription(), true)},
+               {key: 'Mod-.', preventDefault: true, run: quickFix}]),
     EditorView.updateListener.of(changed),
     EditorView.contentAttributes.of({'aria-label': '描述文件的文本', 'aria-describedby': 'file-line'}),
   ];
+}
+
+// Ctrl+. : the first quick fix of a finding under the cursor.
+function quickFix(editor) {
+  const at = editor.state.selection.main.head;
+  let fix = null;
+  forEachDiagnostic(editor.state, (d, from, to) => {
+    if (!fix && from <= at && at <= to && d.actions && d.actions.length) fix = d.actions[0];
+  });
+  if (!fix) return false;
+  fix.apply(editor);
+  return true;
 }
 
 const view = new EditorView({parent: $('editor'), state: EditorState.create({doc: '', extensions: extensions()})});
@@ -351,14 +364,23 @@ function showChart(svg, missing) {
     if (!wave || !group.querySelector('rect')) continue;
     group.classList.add('wave');
     group.dataset.wave = String(wave);
+    group.setAttribute('tabindex', '0');
+    group.setAttribute('role', 'button');
+    group.setAttribute('aria-label', bar.textContent);
   }
   box.append(shown);
   $('chart-box').hidden = false;
 }
 
-$('chart').addEventListener('click', (event) => {
+function chartJump(event) {
   const bar = event.target.closest && event.target.closest('g.wave');
   if (bar && waveLines.has(Number(bar.dataset.wave))) goToLine(waveLines.get(Number(bar.dataset.wave)));
+}
+$('chart').addEventListener('click', chartJump);
+$('chart').addEventListener('keydown', (event) => {
+  if (event.key !== 'Enter' && event.key !== ' ') return;
+  event.preventDefault();
+  chartJump(event);
 });
 
 listeners.compiled = (m) => {
@@ -372,7 +394,7 @@ listeners.compiled = (m) => {
     if (m.failureLine !== null && m.failureLine !== undefined) box.append(' ', lineButton(m.failureLine, `第 ${m.failureLine} 行`));
     showSummary(null);
     whenIdle('chart', () => showChart(null, ''));
-    $('announce').textContent = `无法编译：${m.failure}`;
+    announce(`无法编译：${m.failure}`);
   } else {
     box.className = 'ok';
     box.append(element('strong', '', '可以编译'),
@@ -381,12 +403,20 @@ listeners.compiled = (m) => {
     showSummary(m.summary);
     // Laid out when the page is idle: a long level's chart is a task of its own, never in a key's way.
     whenIdle('chart', () => showChart(m.chart, ''));
-    $('announce').textContent = `可以编译。${(m.summary || []).slice(0, 4).map(([l, v]) => `${l}：${v}`).join('；')}；` +
-                                `${findings.length} 处发现`;
+    announce(`可以编译。${(m.summary || []).slice(0, 4).map(([l, v]) => `${l}：${v}`).join('；')}；` +
+             `${findings.length} 处发现`, `ok ${findings.length}`);
   }
   document.body.dataset.compiledVersion = String(m.version);
   if (document.body.dataset.state === 'opening') document.body.dataset.state = 'shown';
 };
+
+// The live region says the outcome when it changes, not at every pause in typing.
+let announced = '';
+function announce(words, outcome = words) {
+  if (outcome === announced) return;
+  announced = outcome;
+  $('announce').textContent = words;
+}
 
 function showLevelFile(result) {
   const checksum = $('checksum');

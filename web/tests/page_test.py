@@ -233,6 +233,11 @@ class PageTest(unittest.TestCase):
         ActionChains(self.driver).key_down(Keys.CONTROL).send_keys('z').key_up(Keys.CONTROL).perform()
         self.settled()
         self.assertIn('=普通疆尸', self.js(EDITOR_TEXT).split('\n')[line - 1])
+        # Ctrl+. on the name mends it too.
+        self.cursor_to(line, len('第1波僵尸1类型=普通'))
+        ActionChains(self.driver).key_down(Keys.CONTROL).send_keys('.').key_up(Keys.CONTROL).perform()
+        self.settled()
+        self.assertIn('=普通僵尸', self.js(EDITOR_TEXT).split('\n')[line - 1])
 
     def test_03_completion_after_a_wave_key_offers_the_zombies(self):
         self.new_level(0)
@@ -265,6 +270,10 @@ class PageTest(unittest.TestCase):
         self.js('document.querySelector(\'#chart g.wave[data-wave="2"]\')'
                 '.dispatchEvent(new MouseEvent("click", {bubbles: true}))')
         self.assertTrue(lines[self.editor_line() - 1].startswith('第2波'), lines[self.editor_line() - 1])
+        # From the keyboard: a bar takes the focus, Enter jumps.
+        self.js('document.querySelector(\'#chart g.wave[data-wave="4"]\').focus()')
+        ActionChains(self.driver).send_keys(Keys.ENTER).perform()
+        self.assertTrue(lines[self.editor_line() - 1].startswith('第4波'), lines[self.editor_line() - 1])
         # Hover over a zombie's name: its kind and id, from the server.
         at = self.js('const v = window.diy2lvbEditor; const i = v.state.doc.toString().indexOf("=普通僵尸") + 2;'
                      'v.dispatch({effects: []}); const r = v.coordsAtPos(i); return [r.left + 2, (r.top + r.bottom) / 2]')
