@@ -8,12 +8,16 @@
 
 FileKind KindOfFile(std::string_view bytes) {
   if (StartsAsCompiledLevel(bytes)) return FileKind::kCompiledLevel;
+  return HasSectionHeader(DescriptionFile::FromBytes(bytes)) ? FileKind::kDescription : FileKind::kNeither;
+}
+
+bool HasSectionHeader(const DescriptionFile& file) {
   // A header of one of the format's sections, in any encoding a description
   // is read in: what a description has and a damaged level or another
   // program's settings hardly ever do.
-  for (const auto& section : DescriptionFile::FromBytes(bytes).Sections())
-    if (section.line > 0 && FindSectionRule(section.name)) return FileKind::kDescription;
-  return FileKind::kNeither;
+  for (const auto& section : file.Sections())
+    if (section.line > 0 && FindSectionRule(section.name)) return true;
+  return false;
 }
 
 bool HoldsADescription(const std::string& path) {

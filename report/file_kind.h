@@ -5,11 +5,16 @@
 #include <string>
 #include <string_view>
 
+#include "description/description_file.h"
+
 enum class FileKind { kCompiledLevel, kDescription, kNeither };
 
 // A description is a text with a header of one of the four sections ([文件信息],
 // [基础信息], [波数信息], [卡片信息]) in GBK, UTF-8 or UTF-16.
 FileKind KindOfFile(std::string_view bytes);
+// Whether a file read as a description is one: it has a header of one of the
+// format's sections.
+bool HasSectionHeader(const DescriptionFile& file);
 
 // Whether the file at `path` exists and reads as a description: what an
 // output must never replace unless asked to.

@@ -5,6 +5,7 @@
 #include "lvbtool/lsp/features.h"
 #include "lvbtool/lsp/message_reader.h"
 #include "lvbtool/lsp/protocol.h"
+#include "report/file_kind.h"
 #include "text/cp936.h"
 
 namespace {
@@ -221,7 +222,10 @@ void LanguageServer::Check(const std::string& uri, Open& open, std::vector<std::
   open.checked.reset();  // one text at a time: a large level is large
   open.findings.clear();
   open.checked = std::make_unique<OpenDescription>(open.text);
-  open.findings = PlaceFindings(*open.checked, kMaxDiagnostics, open.unlisted);
+  // A text with no section header is no description (yet): nothing to say, as chart says nothing.
+  open.unlisted = 0;
+  if (open.checked->Misread() || HasSectionHeader(open.checked->File()))
+    open.findings = PlaceFindings(*open.checked, kMaxDiagnostics, open.unlisted);
   Publish(uri, open, out);
 }
 
