@@ -80,7 +80,9 @@ void Names(Context& c, const KeyAt& key, size_t cursor) {
 
 // The keys of the section not yet written in it; in 波数信息 the zombie keys
 // that come next: the row of the zombie above the cursor, the following
-// zombie of its wave, and the first zombie of the next wave.
+// zombie of its wave, and the first zombie of the next wave. Only keys that
+// will be read: no wave past 关卡总波数 (nor past the most a compile takes),
+// no zombie after a gap.
 void Keys(Context& c, size_t cursor) {
   const auto header = c.d.SectionHeader(c.line);
   if (!header) return;
@@ -132,11 +134,15 @@ void Keys(Context& c, size_t cursor) {
     };
     std::vector<std::pair<int64_t, int64_t>> typeKeys;
     std::optional<int64_t> rowOf;
-    if (currentWave > 0 && types[wave].count(currentZombie) && !rows[wave].count(currentZombie)) rowOf = currentZombie;
+    // A zombie after a gap is not read, nor is its row.
+    if (currentWave > 0 && types[wave].count(currentZombie) && !rows[wave].count(currentZombie) &&
+        nextZombie(wave) > currentZombie)
+      rowOf = currentZombie;
     typeKeys.push_back({wave, nextZombie(wave)});
     if (currentWave > 0) typeKeys.push_back({wave + 1, nextZombie(wave + 1)});
+    const int32_t count = c.d.File().ReadProfileInt(keys::kWaveInformation, keys::kWaveCount, 0);
     const auto offer = [&](int64_t w, int64_t n, std::string_view suffix) {
-      if (n > INT32_MAX) return;
+      if (n > INT32_MAX || w < 1 || w > count || w > kMaxWaveCount) return;
       const std::string key = WaveZombieKey(static_cast<int32_t>(w), static_cast<int32_t>(n)) + std::string(suffix);
       if (const auto at = FindKeyAt(section->name, key)) add(key, KeyHelp(*at));
     };
