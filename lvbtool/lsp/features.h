@@ -21,3 +21,9 @@ Json DocumentSymbols(const OpenDescription& description, bool hierarchical, cons
 // A FoldingRange[] of every section and, inside 波数信息, every wave that
 // spans more than one line.
 Json FoldingRanges(const OpenDescription& description);
+
+// An InlayHint[] for the lines of [firstLine, lastLine] (at most a few
+// thousand): what the compiler reads where the text does not say it, the id
+// of a name, the zombies a wave reads (on its first line), a number read
+// otherwise than it is written.
+Json InlayHints(const OpenDescription& description, size_t firstLine, size_t lastLine, PositionEncoding encoding);

@@ -91,6 +91,8 @@ const std::vector<LanguageServer::Method>& LanguageServer::Methods() {
        [](const DocumentQuery& q) {
          return CodeActions(q.description, q.findings, q.uri, q.start.line, q.end.line, q.encoding);
        }},
+      {"textDocument/inlayHint", nullptr, Needs::kRange,
+       [](const DocumentQuery& q) { return InlayHints(q.description, q.start.line, q.end.line, q.encoding); }},
       {"textDocument/foldingRange", nullptr, Needs::kDocument,
        [](const DocumentQuery& q) { return FoldingRanges(q.description); }},
       {"textDocument/documentSymbol", nullptr, Needs::kDocument,
@@ -262,6 +264,7 @@ void LanguageServer::Initialize(const Json& id, Json& params, std::vector<std::s
       {"codeActionProvider", Json::Object({{"codeActionKinds", std::move(kinds)}})},
       {"documentSymbolProvider", true},
       {"foldingRangeProvider", true},
+      {"inlayHintProvider", true},
   });
   out.push_back(Response(
       id, Json::Object({{"capabilities", capabilities}, {"serverInfo", Json::Object({{"name", "lvbtool"}})}})));
