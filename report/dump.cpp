@@ -1,6 +1,8 @@
 #include "report/dump.h"
 
 #include <cstdio>
+#include <optional>
+#include <vector>
 
 #include "text/cp936.h"
 #include "report/json.h"
@@ -113,6 +115,24 @@ void DumpText(const CompiledLevel& level, const TextSink& write, Language langua
       const auto waveStart = [&](int wave) {
         return u"  " + say(Text::kLabelled, {say(Text::kWave, {DecimalText(wave)}), u""});
       };
+      // A zombie's text differs from another of its kind only in the row: made once per
+      // known id, not once per zombie of a million.
+      struct ZombieText {
+        std::u16string beforeRow, afterRow;
+      };
+      const auto make = [&](int32_t id) {
+        const std::u16string text = say(Text::kZombieRow, {Name(ZombieNames, id, language), u"\x01"});
+        const size_t at = text.find(u'\x01');
+        return ZombieText{text.substr(0, at), text.substr(at + 1)};
+      };
+      std::vector<std::optional<ZombieText>> known(64);
+      ZombieText other;
+      const auto zombieText = [&](int32_t id) -> const ZombieText& {
+        if (id < 0 || static_cast<size_t>(id) >= known.size()) return other = make(id);
+        auto& text = known[static_cast<size_t>(id)];
+        if (!text) text = make(id);
+        return *text;
+      };
       // A wave's line goes out a zombie at a time: one wave may hold millions.
       int wave = 1;
       bool open = false;
@@ -126,8 +146,8 @@ void DumpText(const CompiledLevel& level, const TextSink& write, Language langua
           open = false;
           write(u"  " + say(Text::kListEnd) + u"\n");
         } else {
-          write((open ? std::u16string(separator) : waveStart(wave)) +
-                say(Text::kZombieRow, {Name(ZombieNames, e.zombieId, language), DecimalText(e.row)}));
+          const ZombieText& z = zombieText(e.zombieId);
+          write((open ? std::u16string(separator) : waveStart(wave)) + z.beforeRow + DecimalText(e.row) + z.afterRow);
           open = true;
         }
       }
