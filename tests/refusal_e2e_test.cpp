@@ -250,6 +250,27 @@ TEST_P(RefusalTest, NoFileToWriteIntoIsRefusedWithoutWaiting) {
   }
 }
 
+// What a run ended by force left (a temporary file no run holds open) goes
+// with the next write in that folder; any other name stays. The runtime under
+// Node has no locks to tell a live run's file from a dead one's: it keeps them.
+TEST_P(RefusalTest, TheNextWriteRemovesWhatAKilledRunLeftAndNothingElse) {
+  if (Node()) GTEST_SKIP() << "no locks under Node: leftovers are kept";
+  Fill();
+  const std::vector<std::string> others = {".diy2lvb-abc12.tmp", ".other.tmp", "diy2lvb-abc123.tmp"};
+  for (const std::string& name : others) WriteBytes(folder + "/" + name, "keep");
+  WriteBytes(folder + "/.diy2lvb-dead00.tmp", "left over");
+  const auto before = Contents();
+  ASSERT_EQ(Lvbtool({"compile", "a.ini", "-o", "new.lvb"}).exitCode, 0);
+  auto after = Contents();
+  after.erase(std::remove_if(after.begin(), after.end(), [](const auto& f) { return f.first == "new.lvb"; }),
+              after.end());
+  auto expected = before;
+  expected.erase(std::remove_if(expected.begin(), expected.end(),
+                                [](const auto& f) { return f.first == ".diy2lvb-dead00.tmp"; }),
+                 expected.end());
+  EXPECT_TRUE(after == expected);
+}
+
 INSTANTIATE_TEST_SUITE_P(Builds, RefusalTest, testing::Values(Build::kLinux, Build::kWindows, Build::kNode),
                          [](const testing::TestParamInfo<Build>& build) {
                            return build.param == Build::kLinux     ? "Linux"
