@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
+#include <tuple>
 
 #include "description/description_file.h"
 #include "description/format_rules.h"
@@ -133,11 +135,22 @@ TEST(DescriptionIndexTest, FastPathsAnswerAsTheGeneralIndexOnRandomDescriptions)
     const std::string bytes = round % 4 == 0 ? Utf8(text) : round % 4 == 1 ? Utf16(text, round % 8 == 1) : Gbk(text);
     const DescriptionFile fast = DescriptionFile::FromBytes(bytes, Lookup::kWithFastPaths);
     const DescriptionFile general = DescriptionFile::FromBytes(bytes, Lookup::kGeneralOnly);
+    // One reader's cursor across all its reads, as the wave reader keeps
+    // one: what it remembers must never change an answer.
+    DescriptionFile::Cursor cursor, generalCursor;
+    std::vector<std::pair<std::string, std::string>> asked;
     const auto same = [&](std::string_view section, std::string_view key) {
+      asked.emplace_back(section, key);
       ASSERT_EQ(fast.ReadProfileString(section, key), general.ReadProfileString(section, key)) << ToHex(bytes);
       ASSERT_EQ(fast.ReadProfileInt(section, key, -7), general.ReadProfileInt(section, key, -7));
       ASSERT_EQ(fast.ReadProfileText(section, key), general.ReadProfileText(section, key));
       ASSERT_EQ(fast.LineOf(section, key), general.LineOf(section, key));
+      std::string scratch, generalScratch;
+      ASSERT_EQ(fast.ReadProfileView(section, key, scratch, cursor),
+                general.ReadProfileView(section, key, generalScratch, generalCursor))
+          << ToHex(bytes) << " " << ToHex(key);
+      ASSERT_EQ(fast.ReadProfileInt(section, key, -7, nullptr, cursor),
+                general.ReadProfileInt(section, key, -7, nullptr, generalCursor));
     };
     WaveKeyBuilder keys;
     for (const int32_t wave : {0, 1, 2, 3, 4, 12, 21, 121}) {
@@ -152,6 +165,25 @@ TEST(DescriptionIndexTest, FastPathsAnswerAsTheGeneralIndexOnRandomDescriptions)
         same(section.name, entry.key);
         same(keys::kWaveInformation, entry.key);
       }
+    // The walk lint and the decompiler take: every entry, its line, and
+    // whether an earlier one has its key.
+    const auto walk = [](const DescriptionFile& file) {
+      std::vector<std::tuple<uint32_t, std::string, std::string, uint32_t, bool, bool, bool>> out;
+      file.ForEachEntry([](const DescriptionFile::SectionAt&) {},
+                        [&](const DescriptionFile::EntryAt& e) {
+                          out.emplace_back(e.section, e.key, e.value, e.line, e.hasEquals, e.valueCut, e.repeated);
+                        });
+      return out;
+    };
+    ASSERT_EQ(walk(fast), walk(general)) << ToHex(bytes);
+    // The same reads in any order, through the one cursor.
+    std::shuffle(asked.begin(), asked.end(), random);
+    for (const auto& [section, key] : asked) {
+      std::string scratch, generalScratch;
+      ASSERT_EQ(fast.ReadProfileView(section, key, scratch, cursor),
+                general.ReadProfileView(section, key, generalScratch, generalCursor))
+          << ToHex(bytes) << " " << ToHex(key);
+    }
     DescribedLevel fastLevel, generalLevel;
     EXPECT_EQ(ReadDescription(fast, fastLevel).has_value(), ReadDescription(general, generalLevel).has_value());
     ASSERT_EQ(fastLevel.document.has_value(), generalLevel.document.has_value());

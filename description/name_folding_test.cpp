@@ -36,6 +36,8 @@ TEST(NameFoldingTest, FoldsAsciiLettersOnly) {
       {"a?", "A\xB9", true},  // a lone lead byte reads as '?'
       {"ab", "abc", false},
       {"[", "{", false},
+      {"@AZ[", "`az{", false},  // the neighbours of A and Z are no letters
+      {"AZ", "az", true},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(FoldedEqual(c.a, c.b), c.equal) << c.a << " / " << c.b;
@@ -43,6 +45,22 @@ TEST(NameFoldingTest, FoldsAsciiLettersOnly) {
     // The hash is only asked of names whose lone lead bytes were repaired.
     if (c.equal && !HasLoneLead(c.a) && !HasLoneLead(c.b)) {
       EXPECT_EQ(FoldedHash(c.a, 7), FoldedHash(c.b, 7)) << c.a;
+    }
+  }
+}
+
+// A decoded file's names are UTF-16: a unit is a character, the same letters fold.
+TEST(NameFoldingTest, FoldsUtf16NamesByTheSameRule) {
+  struct Case {
+    std::u16string_view a, b;
+    bool equal;
+  };
+  for (const Case& c :
+       {Case{u"Abc", u"aBC", true}, Case{u"关卡Z", u"关卡z", true}, Case{u"AZ", u"az", true}, Case{u"@[", u"`{", false},
+        Case{u"ab", u"abc", false}, Case{u"关卡", u"关卢", false}, Case{u"Ａ", u"ａ", false}}) {
+    EXPECT_EQ(FoldedEqual(c.a, c.b), c.equal) << static_cast<int>(c.a[0]);
+    if (c.equal) {
+      EXPECT_EQ(FoldedHash(c.a, 7), FoldedHash(c.b, 7)) << static_cast<int>(c.a[0]);
     }
   }
 }
