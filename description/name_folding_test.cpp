@@ -65,4 +65,22 @@ TEST(NameFoldingTest, FoldsUtf16NamesByTheSameRule) {
   }
 }
 
+// Names are views into the file: a compare never looks past their ends.
+TEST(NameFoldingTest, ComparesOnlyWithinTheViews) {
+  const std::string_view a = std::string_view("Key=1").substr(0, 3), b = std::string_view("kEY;2").substr(0, 3);
+  EXPECT_TRUE(FoldedEqual(a, b));
+  EXPECT_EQ(FoldedHash(a, 7), FoldedHash(b, 7));
+  EXPECT_EQ(FoldedName(a), "key");
+}
+
+TEST(NameFoldingTest, LoneLeadBytesAnywhereInAName) {
+  struct Case {
+    std::string_view name;
+    bool lone;
+  };
+  for (const Case& c : {Case{"\x81", true}, Case{"a\x81", true}, Case{"\x81\x30", true}, Case{"\x81\x41", false},
+                        Case{"\x81\x41\x82", true}, Case{"abc", false}, Case{"", false}, Case{"\x81\xFE", false}})
+    EXPECT_EQ(HasLoneLead(c.name), c.lone) << c.name;
+}
+
 }  // namespace
