@@ -88,6 +88,15 @@ fuzz:
 	  status=$$?; tail -12 build/fuzz/$$t.log; [ $$status -eq 0 ] || exit 1; \
 	done
 
+# A mutation sweep over the fast paths and the rules of the format: one
+# change at a time, built in a copy of the tree (build/mutation), the
+# description tests run; survivors are listed. Slow (about half a minute a
+# mutant of a header), so not in CI; SWEEP_ARGS="--every 3" or "--files ..."
+# for a shorter one.
+.PHONY: mutation-sweep
+mutation-sweep:
+	python3 tools/mutation_sweep.py --jobs $(JOBS) $(SWEEP_ARGS)
+
 # Benchmarks (figures, never pass/fail): whole runs beside `wc -l`, then the
 # in-process parse and compile with their growth fit.
 .PHONY: bench
