@@ -215,12 +215,12 @@ std::string_view DescriptionFile::ValueView(const Entry* entry, std::string& scr
 
 std::string_view DescriptionFile::ReadProfileView(std::string_view section, std::string_view key,
                                                   std::string& scratch) const {
-  Cursor own;
-  return ReadProfileView(section, key, scratch, own);
-}
-std::string_view DescriptionFile::ReadProfileView(std::string_view section, std::string_view key, std::string& scratch,
-                                                  Cursor& cursor) const {
+  Cursor cursor;
   return ValueView(FindEntry(section, key, cursor), scratch);
+}
+
+std::string_view DescriptionFile::Reader::View(std::string_view section, std::string_view key) {
+  return file.ValueView(file.FindEntry(section, key, cursor), scratch);
 }
 
 std::string DescriptionFile::ReadProfileString(std::string_view section, std::string_view key) const {
@@ -288,18 +288,26 @@ ProfileInteger ParseProfileInt(std::string_view value) {
   return ParseAnyProfileInt(value);
 }
 
-int32_t DescriptionFile::ReadProfileInt(std::string_view section, std::string_view key, int32_t defaultValue,
-                                        std::string* text) const {
-  Cursor own;
-  return ReadProfileInt(section, key, defaultValue, text, own);
-}
-int32_t DescriptionFile::ReadProfileInt(std::string_view section, std::string_view key, int32_t defaultValue,
-                                        std::string* text, Cursor& cursor) const {
-  std::string scratch;
-  const std::string_view value = ValueView(FindEntry(section, key, cursor), scratch);
+namespace {
+
+int32_t IntegerOf(std::string_view value, int32_t defaultValue, std::string* text) {
   if (text) text->assign(value);
   if (value.empty()) return defaultValue;
   return ParseProfileInt(value).value;
+}
+
+}  // namespace
+
+int32_t DescriptionFile::ReadProfileInt(std::string_view section, std::string_view key, int32_t defaultValue,
+                                        std::string* text) const {
+  std::string scratch;
+  Cursor cursor;
+  return IntegerOf(ValueView(FindEntry(section, key, cursor), scratch), defaultValue, text);
+}
+
+int32_t DescriptionFile::Reader::Int(std::string_view section, std::string_view key, int32_t defaultValue,
+                                     std::string* text) {
+  return IntegerOf(file.ValueView(file.FindEntry(section, key, cursor), scratch), defaultValue, text);
 }
 
 // Texts: a decoded file keeps every character, cut where its GBK form is.

@@ -37,24 +37,34 @@ class DescriptionFile {
   DescriptionFile& operator=(DescriptionFile&&) = default;
 
   // Reads share nothing: any number of threads may read one file at once.
-  // A reader of many keys in about file order (the wave list) keeps a
-  // cursor of its own and passes it to every read, which then finds the
-  // next key without hashing it.
-  using Cursor = DescriptionIndex::Cursor;
 
   // Section and key are GBK. Absent and empty read alike: "".
   std::string ReadProfileString(std::string_view section, std::string_view key) const;
   // The same value without a copy, for readers of many keys: a view of the
   // file when it is GBK, else of `scratch`.
   std::string_view ReadProfileView(std::string_view section, std::string_view key, std::string& scratch) const;
-  std::string_view ReadProfileView(std::string_view section, std::string_view key, std::string& scratch,
-                                   Cursor& cursor) const;
   // `text`, when given, gets the value the integer was read from, as
   // ReadProfileString gives it, from the same lookup.
   int32_t ReadProfileInt(std::string_view section, std::string_view key, int32_t defaultValue,
                          std::string* text = nullptr) const;
-  int32_t ReadProfileInt(std::string_view section, std::string_view key, int32_t defaultValue, std::string* text,
-                         Cursor& cursor) const;
+
+  // A reader of many keys in about file order (the wave list): it keeps
+  // where its last read went, and finds the next key without hashing it.
+  // Each thread its own; it reads what the file's own reads give.
+  class Reader {
+   public:
+    explicit Reader(const DescriptionFile& read) : file(read) {}
+    // ReadProfileView; the view lasts until the next read.
+    std::string_view View(std::string_view section, std::string_view key);
+    // ReadProfileInt.
+    int32_t Int(std::string_view section, std::string_view key, int32_t defaultValue, std::string* text = nullptr);
+
+   private:
+    const DescriptionFile& file;
+    DescriptionIndex::Cursor cursor;
+    std::string scratch;
+  };
+
   // The value as UTF-16. A GBK file gives AnsiToWide of the string read; a
   // UTF-8 or UTF-16 file keeps every character, cut where its GBK form is cut
   // (a pair cut in half, GBK or surrogate, reads as one '?').
@@ -108,6 +118,7 @@ class DescriptionFile {
  private:
   using Span = DescriptionIndex::Span;
   using Entry = DescriptionIndex::Entry;
+  using Cursor = DescriptionIndex::Cursor;
 
   DescriptionFile() = default;
   template <typename Char>

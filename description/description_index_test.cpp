@@ -135,9 +135,9 @@ TEST(DescriptionIndexTest, FastPathsAnswerAsTheGeneralIndexOnRandomDescriptions)
     const std::string bytes = round % 4 == 0 ? Utf8(text) : round % 4 == 1 ? Utf16(text, round % 8 == 1) : Gbk(text);
     const DescriptionFile fast = DescriptionFile::FromBytes(bytes, Lookup::kWithFastPaths);
     const DescriptionFile general = DescriptionFile::FromBytes(bytes, Lookup::kGeneralOnly);
-    // One reader's cursor across all its reads, as the wave reader keeps
-    // one: what it remembers must never change an answer.
-    DescriptionFile::Cursor cursor, generalCursor;
+    // One reader across all its reads, as the wave reader keeps one: what
+    // it remembers must never change an answer.
+    DescriptionFile::Reader reader(fast), generalReader(general);
     std::vector<std::pair<std::string, std::string>> asked;
     const auto same = [&](std::string_view section, std::string_view key) {
       asked.emplace_back(section, key);
@@ -145,12 +145,8 @@ TEST(DescriptionIndexTest, FastPathsAnswerAsTheGeneralIndexOnRandomDescriptions)
       ASSERT_EQ(fast.ReadProfileInt(section, key, -7), general.ReadProfileInt(section, key, -7));
       ASSERT_EQ(fast.ReadProfileText(section, key), general.ReadProfileText(section, key));
       ASSERT_EQ(fast.LineOf(section, key), general.LineOf(section, key));
-      std::string scratch, generalScratch;
-      ASSERT_EQ(fast.ReadProfileView(section, key, scratch, cursor),
-                general.ReadProfileView(section, key, generalScratch, generalCursor))
-          << ToHex(bytes) << " " << ToHex(key);
-      ASSERT_EQ(fast.ReadProfileInt(section, key, -7, nullptr, cursor),
-                general.ReadProfileInt(section, key, -7, nullptr, generalCursor));
+      ASSERT_EQ(reader.View(section, key), generalReader.View(section, key)) << ToHex(bytes) << " " << ToHex(key);
+      ASSERT_EQ(reader.Int(section, key, -7), generalReader.Int(section, key, -7));
     };
     WaveKeyBuilder keys;
     for (const int32_t wave : {0, 1, 2, 3, 4, 12, 21, 121}) {
@@ -176,14 +172,10 @@ TEST(DescriptionIndexTest, FastPathsAnswerAsTheGeneralIndexOnRandomDescriptions)
       return out;
     };
     ASSERT_EQ(walk(fast), walk(general)) << ToHex(bytes);
-    // The same reads in any order, through the one cursor.
+    // The same reads in any order, through the one reader.
     std::shuffle(asked.begin(), asked.end(), random);
-    for (const auto& [section, key] : asked) {
-      std::string scratch, generalScratch;
-      ASSERT_EQ(fast.ReadProfileView(section, key, scratch, cursor),
-                general.ReadProfileView(section, key, generalScratch, generalCursor))
-          << ToHex(bytes) << " " << ToHex(key);
-    }
+    for (const auto& [section, key] : asked)
+      ASSERT_EQ(reader.View(section, key), generalReader.View(section, key)) << ToHex(bytes) << " " << ToHex(key);
     DescribedLevel fastLevel, generalLevel;
     EXPECT_EQ(ReadDescription(fast, fastLevel).has_value(), ReadDescription(general, generalLevel).has_value());
     ASSERT_EQ(fastLevel.document.has_value(), generalLevel.document.has_value());

@@ -22,14 +22,13 @@ std::optional<StepFailure> ReadWaveList(const DescriptionFile& file, int32_t wav
   list.reserve(std::min<size_t>(file.EntryCount() + static_cast<size_t>(std::max(waveCount, 0)) + 1,
                                 static_cast<size_t>(Buffer::kMaxBytes) / sizeof(WaveEntry) + 2));
   WaveKeyBuilder keys;
-  DescriptionFile::Cursor cursor;  // the keys come in file order
-  std::string typeScratch;
-  std::string rowText;  // for a recorder only
+  DescriptionFile::Reader reader(file);  // the keys come in file order
+  std::string rowText;                   // for a recorder only
   for (int32_t wave = 1; wave <= waveCount; ++wave) {
     keys.Wave(wave);
     for (int32_t zombie = 1;; ++zombie) {
       const std::string_view typeKey = keys.TypeKey(zombie);
-      const std::string_view type = file.ReadProfileView(section, typeKey, typeScratch, cursor);
+      const std::string_view type = reader.View(section, typeKey);
       const int32_t id = type.empty() ? kEndOfWave : LookupId(zombies, type);
       if (recorder) recorder->Read(KeyRead{typeRule, typeKey, type, id});
       if (type.empty()) {
@@ -43,7 +42,7 @@ std::optional<StepFailure> ReadWaveList(const DescriptionFile& file, int32_t wav
       if (static_cast<int64_t>(list.size() + 2) * 12 > Buffer::kMaxBytes)
         return StepFailure{messages::kLevelTooLarge, section, std::string(typeKey)};
       const std::string_view rowKey = keys.RowKey();
-      const int32_t row = file.ReadProfileInt(rowSection, rowKey, noRow, recorder ? &rowText : nullptr, cursor);
+      const int32_t row = reader.Int(rowSection, rowKey, noRow, recorder ? &rowText : nullptr);
       if (recorder) recorder->Read(KeyRead{rowRule, rowKey, rowText, row});
       if (id >= 0) list.push_back(WaveEntry{id, row, 0});
     }

@@ -1,9 +1,10 @@
 // The index's fast paths against its general index: on arbitrary bytes every
 // read gives the same answer either way, asked in the order the wave reader
-// asks, then for every entry the file holds, and a whole compile gives the
-// same bytes.
+// asks, then for every entry the file holds (also through one reader kept
+// across the reads), and a whole compile gives the same bytes.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "description/description_file.h"
@@ -17,9 +18,12 @@ using Lookup = DescriptionFile::Lookup;
 
 // LineOf counts from the top: only smaller files get it.
 bool withLines = true;
+// One reader across every read, as the wave reader keeps one.
+std::optional<DescriptionFile::Reader> fastReader, generalReader;
 
 void Same(const DescriptionFile& fast, const DescriptionFile& general, std::string_view section, std::string_view key) {
-  if (fast.ReadProfileString(section, key) != general.ReadProfileString(section, key) ||
+  if (fastReader->View(section, key) != generalReader->View(section, key) ||
+      fast.ReadProfileString(section, key) != general.ReadProfileString(section, key) ||
       fast.ReadProfileInt(section, key, -7) != general.ReadProfileInt(section, key, -7) ||
       fast.ReadProfileText(section, key) != general.ReadProfileText(section, key) ||
       (withLines && fast.LineOf(section, key) != general.LineOf(section, key)))
@@ -40,6 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const DescriptionFile general = DescriptionFile::FromBytes(bytes, Lookup::kGeneralOnly);
   if (fast.EntryCount() != general.EntryCount()) __builtin_trap();
   withLines = fast.EntryCount() <= 300;
+  fastReader.emplace(fast);
+  generalReader.emplace(general);
 
   // As the wave reader asks: type then row, zombie after zombie, and a few
   // past the end of each wave.
