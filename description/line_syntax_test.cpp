@@ -46,4 +46,45 @@ TEST(LineSyntaxTest, HeadersEndAtTheirLastBracketOfAWholeCharacter) {
   EXPECT_EQ(read("\x1a\x0b\x0c\t ", false).first, Kind::kBlank);
 }
 
+// Every CR and every LF end a line, a CR before an LF with it; nothing else
+// does, in either kind of text.
+TEST(LineSyntaxTest, LineEndsAreCrAndLfOnly) {
+  for (uint32_t c = 0; c <= 0xFFFF; ++c) {
+    const bool end = c == '\r' || c == '\n';
+    ASSERT_EQ(line_syntax::IsLineEnd(static_cast<char16_t>(c)), end) << c;
+    if (c <= 0xFF) {
+      ASSERT_EQ(line_syntax::IsLineEnd(static_cast<char>(c)), end) << c;
+    }
+  }
+  struct Case {
+    std::string_view text;
+    size_t at, length;
+  };
+  for (const Case& c : {Case{"a\r\nb", 1, 2}, Case{"a\r\n", 1, 2}, Case{"a\r", 1, 1}, Case{"a\rb", 1, 1},
+                        Case{"a\n\rb", 1, 1}, Case{"a\r\rb", 1, 1}, Case{"a\n", 1, 1}})
+    EXPECT_EQ(line_syntax::LineEndLength(c.text, c.at), c.length) << c.at << " of " << c.text.size();
+}
+
+// Trimming stays within its range, whatever stands beside it.
+TEST(LineSyntaxTest, TrimmingStaysWithinItsRange) {
+  const std::string_view text = " \t x \t ";
+  const line_syntax::Span blank = line_syntax::Trimmed(text, 0, 2), x = line_syntax::Trimmed(text, 1, 6);
+  EXPECT_EQ(blank.begin, blank.end);
+  EXPECT_LE(blank.end, 2u);
+  EXPECT_EQ(x.begin, 3u);
+  EXPECT_EQ(x.end, 4u);
+}
+
+// One pair of the same quote goes, once, even from a value of only the two.
+TEST(LineSyntaxTest, OnePairOfQuotesGoes) {
+  struct Case {
+    std::string_view value, read;
+  };
+  for (const Case& c : {Case{"\"\"", ""}, Case{"''", ""}, Case{"\"a\"", "a"}, Case{" 'a' ", "a"},
+                        Case{"\"\"\"\"", "\"\""}, Case{"\"", "\""}, Case{"\"a'", "\"a'"}, Case{"'", "'"}}) {
+    const line_syntax::Span read = line_syntax::Value(c.value, 0, c.value.size());
+    EXPECT_EQ(c.value.substr(read.begin, read.end - read.begin), c.read) << c.value;
+  }
+}
+
 }  // namespace

@@ -38,6 +38,7 @@ TEST(NameFoldingTest, FoldsAsciiLettersOnly) {
       {"[", "{", false},
       {"@AZ[", "`az{", false},  // the neighbours of A and Z are no letters
       {"AZ", "az", true},
+      {"\xB9\xD8", "\xBA\xD8", false},  // 关 and 贺: pairs of one second byte
   };
   for (const Case& c : cases) {
     EXPECT_EQ(FoldedEqual(c.a, c.b), c.equal) << c.a << " / " << c.b;
