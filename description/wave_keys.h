@@ -43,6 +43,7 @@ constexpr size_t DigitsBelow(uint64_t limit) {
   for (uint64_t rest = limit - 1; rest >= 10; rest /= 10) ++digits;
   return digits;
 }
+static_assert(DigitsBelow(10) == 1 && DigitsBelow(11) == 2 && DigitsBelow(100) == 2 && DigitsBelow(101) == 3);
 
 // Digits as a wave key writes them, the value below `kLimit`: at least one,
 // no leading zero, and no digit after them.

@@ -12,7 +12,9 @@ include(GoogleTest)
 add_executable(unit_tests
   ${PROJECT_SOURCE_DIR}/tests/gbk_constants_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/test_support.cpp)
-target_include_directories(unit_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+# Its headers for quoted includes only: tests/process.h must not stand for the
+# system's <process.h>, which mingw-w64's pthread.h includes.
+target_compile_options(unit_tests PRIVATE -iquote ${PROJECT_SOURCE_DIR}/tests)
 target_link_libraries(unit_tests PRIVATE diy2lvb_app diy2lvb_lvbtool GTest::gtest_main)
 target_compile_options(unit_tests PRIVATE ${DIY2LVB_WARNINGS})
 target_compile_definitions(unit_tests PRIVATE DIY2LVB_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
