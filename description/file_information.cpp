@@ -18,6 +18,18 @@ std::u16string ReplaceLineBreakMarkers(std::u16string_view text) {
   return out;
 }
 
+std::u16string WithLineBreakMarkers(std::u16string_view text) {
+  std::u16string out;
+  out.reserve(text.size());
+  for (const char16_t u : text) {
+    if (u == u'\n')
+      out += keys::kLineBreakMarker;
+    else
+      out.push_back(u);
+  }
+  return out;
+}
+
 std::optional<StepFailure> ReadFileInformation(const DescriptionFile& file, FileInformation& info,
                                                ReadRecorder* recorder) {
   for (const KeyRule& rule : RulesFilling(kDocumentTexts)) {

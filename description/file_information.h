@@ -15,3 +15,5 @@ std::optional<StepFailure> ReadFileInformation(const DescriptionFile& file, File
 
 // Replaces every "<br/>" by one line feed, left to right.
 std::u16string ReplaceLineBreakMarkers(std::u16string_view text);
+// The way back, for showing a text on one line: every line feed as "<br/>".
+std::u16string WithLineBreakMarkers(std::u16string_view text);

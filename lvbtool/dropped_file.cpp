@@ -1,6 +1,7 @@
 #include "lvbtool/dropped_file.h"
 
 #include "compiled/level_reader.h"
+#include "description/file_information.h"
 #include "description/read_description.h"
 #include "lvbtool/file_commands.h"
 #include "platform/read_file.h"
@@ -27,11 +28,8 @@ int ShowDroppedFile(const std::string& path, ToolIo& io) {
   const auto read = ReadCompiledLevel(*compiled);
   if (const auto* intact = std::get_if<CompiledLevel>(&read)) {
     std::u16string text = u"\n";
-    for (SummaryLine& line : SummarizeLevel(*intact, io.language, SummaryOf::kLevelOnly)) {
-      for (size_t p = 0; (p = line.value.find(u'\n', p)) != std::u16string::npos; p += 5)
-        line.value.replace(p, 1, u"<br/>");
-      text += Say(io, Text::kLabelled, {line.label, VisibleText(line.value)}) + u"\n";
-    }
+    for (const SummaryLine& line : SummarizeLevel(*intact, io.language, SummaryOf::kLevelOnly))
+      text += Say(io, Text::kLabelled, {line.label, VisibleText(WithLineBreakMarkers(line.value))}) + u"\n";
     io.out += ForPeople(io, text);
   }
   return status;

@@ -8,6 +8,7 @@
 #include "report/json.h"
 #include "report/level_records.h"
 #include "report/texts.h"
+#include "description/file_information.h"
 #include "description/name_tables.h"
 #include "text/unicode.h"
 #include "text/visible_text.h"
@@ -89,9 +90,7 @@ void DumpText(const CompiledLevel& level, const TextSink& write, Language langua
        level.ChecksumValid()
            ? say(Text::kChecksumValid, {Wide(Hex32(level.storedChecksum))})
            : say(Text::kChecksumInvalid, {Wide(Hex32(level.storedChecksum)), Wide(Hex32(level.computedChecksum))}));
-  std::u16string description = level.description;
-  for (size_t p = 0; (p = description.find(u'\n', p)) != std::u16string::npos; p += 5)
-    description.replace(p, 1, u"<br/>");
+  const std::u16string description = WithLineBreakMarkers(level.description);
   const std::pair<Text, const std::u16string*> texts[] = {{Text::kLevelName, &level.levelName},
                                                           {Text::kVersionLabel, &level.version},
                                                           {Text::kDescription, &description},
