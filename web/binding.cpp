@@ -49,8 +49,7 @@ val Summary(const CompiledLevel& level) {
 
 // The text as the description's reader sees it, one line after another with
 // "\n" between: the line numbers of the findings count these lines.
-std::u16string DescriptionText(const DescriptionFile& file) {
-  const std::u16string units = file.Text();
+std::u16string LinesOf(std::u16string_view units) {
   const std::u16string_view view(units);
   std::u16string text;
   text.reserve(units.size());
@@ -64,6 +63,8 @@ std::u16string DescriptionText(const DescriptionFile& file) {
   }
   return text;
 }
+
+std::u16string DescriptionText(const DescriptionFile& file) { return LinesOf(file.Text()); }
 
 const char* EncodingName(DescriptionFile::Encoding encoding) {
   switch (encoding) {
@@ -133,15 +134,18 @@ val CompileDescription(const std::string& bytes, const std::string& fileName, do
 
 // The text of a description as the editor shows it, and how it is stored, so
 // that saving writes it back the same way.
-val ReadText(const std::string& bytes) {
-  const DescriptionFile file = DescriptionFile::FromBytes(std::string_view(bytes));
-  val out = val::object();
+void TextInto(const std::string& bytes, const DescriptionFile& file, val& out) {
   out.set("encoding", EncodingName(file.GetEncoding()));
-  out.set("text", DescriptionText(file));
-  // Counted in the decoded text: in UTF-16 a line end is two units of two bytes.
   const std::u16string units = file.Text();
+  out.set("text", LinesOf(units));
+  // Counted in the decoded text: in UTF-16 a line end is two units of two bytes.
   out.set("crlf", units.find(u"\r\n") != std::u16string::npos || units.find(u'\n') == std::u16string::npos);
   out.set("bom", bytes.substr(0, 3) == "\xEF\xBB\xBF");
+}
+
+val ReadText(const std::string& bytes) {
+  val out = val::object();
+  TextInto(bytes, DescriptionFile::FromBytes(std::string_view(bytes)), out);
   return out;
 }
 
@@ -191,11 +195,23 @@ val TimeStampFrom(const std::string& text) {
   return seconds ? val(static_cast<double>(*seconds)) : val::null();
 }
 
-// "level", "description" or "neither": how the page takes a file it is given,
-// as the tools do.
-std::string KindOf(const std::string& bytes, const std::string& fileName) {
-  if (ReadAsCompiledLevel(bytes, fileName)) return "level";
-  return KindOfFile(bytes) == FileKind::kNeither ? "neither" : "description";
+// A file the page is given, taken as the tools take it: its kind ("level",
+// "description" or "neither") and a description's text as ReadText gives it,
+// the file read once.
+val OpenText(const std::string& bytes, const std::string& fileName) {
+  val out = val::object();
+  if (ReadAsCompiledLevel(bytes, fileName)) {
+    out.set("kind", "level");
+    return out;
+  }
+  const DescriptionFile file = DescriptionFile::FromBytes(std::string_view(bytes));
+  if (!HasSectionHeader(file)) {
+    out.set("kind", "neither");
+    return out;
+  }
+  out.set("kind", "description");
+  TextInto(bytes, file, out);
+  return out;
 }
 
 // The language server of `lvbtool lsp` without its framing: one message's
@@ -280,7 +296,7 @@ EMSCRIPTEN_BINDINGS(diy2lvb) {
   emscripten::function("compileDescription", &CompileDescription);
   emscripten::function("readText", &ReadText);
   emscripten::function("encodeText", &EncodeText);
-  emscripten::function("kindOf", &KindOf);
+  emscripten::function("openText", &OpenText);
   emscripten::function("timeStampFrom", &TimeStampFrom);
   emscripten::class_<PageLanguageServer>("LanguageServer")
       .constructor<>()

@@ -117,6 +117,9 @@ Json DiagnosticJson(const OpenDescription& d, const PlacedFinding& f, const std:
                                   {"source", "lvbtool"},
                                   {"message", Json(std::u16string_view(f.message))}});
   if (Unread(f.kind)) diagnostic.Set("tags", Json::Array()).Push(kTagUnnecessary);
+  // A name the tool does not know, for a client that marks such names (the page colours them).
+  if (!f.suggestion.empty())
+    diagnostic.Set("data", Json::Object({{"nearestName", Json(std::u16string_view(f.suggestion))}}));
   if (f.kind == LintKind::kRepeatedKey) {
     if (const auto first = FirstOfRepeatedKey(d, f.line)) {
       const Json location =

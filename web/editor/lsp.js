@@ -31,7 +31,7 @@ export function toDiagnostics(doc, diagnostics, actions) {
       severity: d.severity === 1 ? 'error' : 'warning',
       message: d.message,
       line: d.range.start.line + 1,
-      fixable: fixes.length > 0,
+      unknownName: Boolean(d.data && d.data.nearestName),
       actions: fixes.map((fix) => ({
         name: fix.title,
         apply(view) {

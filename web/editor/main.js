@@ -240,7 +240,7 @@ listeners.findings = (m) => {
   findings = toDiagnostics(view.state.doc, m.diagnostics, m.actions);
   // One update of the editor for both, and none when there was nothing and is nothing.
   if (!none) {
-    const marks = findings.filter((f) => f.fixable && f.to > f.from).sort((a, b) => a.from - b.from)
+    const marks = findings.filter((f) => f.unknownName && f.to > f.from).sort((a, b) => a.from - b.from)
                           .map((f) => unknownMark.range(f.from, f.to));
     const lint = setDiagnostics(view.state, findings);
     view.dispatch({effects: [...[lint.effects].flat(), setUnknownNames.of(Decoration.set(marks, true))]});

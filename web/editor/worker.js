@@ -95,9 +95,9 @@ function current() {
 }
 
 function openFile({bytes, name}) {
-  const kind = core.kindOf(bytes, name);
-  if (kind === 'neither') return {refused: bytes.length === 0 ? 'empty' : 'neither'};
-  if (kind === 'description') return {description: core.readText(bytes), name};
+  const read = core.openText(bytes, name);
+  if (read.kind === 'neither') return {refused: bytes.length === 0 ? 'empty' : 'neither'};
+  if (read.kind === 'description') return {description: read, name};
   const level = core.openLevel(bytes, name);
   const out = {level: {failure: level.failure, intact: level.intact, damage: level.damage, dump: level.dump,
                        summary: level.summary, chart: level.chart, decompileFailure: level.decompileFailure,

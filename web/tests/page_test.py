@@ -139,7 +139,10 @@ class PageTest(unittest.TestCase):
         return self.js('const v = window.diy2lvbEditor; return v.state.doc.lineAt(v.state.selection.main.head).number')
 
     def findings(self):
-        return self.js('return [...document.querySelectorAll("#findings li")].map(li => li.textContent)')
+        """Each finding's words, without its quick fixes' buttons."""
+        return self.js('return [...document.querySelectorAll("#findings li")].map(li => {'
+                       '  const c = li.cloneNode(true); c.querySelectorAll("button.fix").forEach(b => b.remove());'
+                       '  return c.textContent.trim(); })')
 
     def download(self, button, name):
         target = self.downloads / name
