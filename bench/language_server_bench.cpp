@@ -125,7 +125,7 @@ void Editing(int waves, int zombies) {
 
 // A million sections of one name: a million findings, of which a few thousand are sent.
 void MillionFindings() {
-  std::string text;
+  std::string text = "[文件信息]\n";
   for (int i = 0; i < 1000000; ++i) text += "[甲]\n";
   LanguageServer server;
   std::vector<std::string> out;

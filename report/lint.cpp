@@ -86,7 +86,10 @@ struct Place {
 
 class Linter : public ReadRecorder {
  public:
-  explicit Linter(const DescriptionFile& f) : file(f) {}
+  explicit Linter(const DescriptionFile& f, size_t keepOnLines = SIZE_MAX) : file(f), keep(keepOnLines) {}
+
+  // Findings the walk of the lines made past `keep`, counted and not kept.
+  size_t Dropped() const { return dropped; }
 
   std::vector<LintFinding> Run() {
     DescribedLevel level;
@@ -210,6 +213,14 @@ class Linter : public ReadRecorder {
   };
 
   LintFinding& Add(uint32_t line, LintKind kind, LintTarget target, std::u16string message) {
+    // Past the limit, a finding of the walk (on its line, in file order) is
+    // only counted: a file of a million faulty lines would hold a million
+    // messages. Findings of reads are placed later by index, and are kept.
+    if (line > 0 && ++onLines > keep) {
+      ++dropped;
+      scratch = LintFinding{};
+      return scratch;
+    }
     LintFinding finding{};
     finding.line = line;
     finding.kind = kind;
@@ -318,8 +329,10 @@ class Linter : public ReadRecorder {
       }
       if (!section) return;  // its section is reported, or no read reaches it
       if (at.repeated) {
-        repeats.push_back({at.section, FoldedName(at.key), std::string(at.key), findings.size()});
-        Add(at.line, LintKind::kRepeatedKey, LintTarget::kKey, RepeatedKeyMessage(at.key, std::nullopt));
+        const size_t finding = findings.size();
+        if (&Add(at.line, LintKind::kRepeatedKey, LintTarget::kKey, RepeatedKeyMessage(at.key, std::nullopt)) !=
+            &scratch)
+          repeats.push_back({at.section, FoldedName(at.key), std::string(at.key), finding});
         return;
       }
       const std::optional<KeyAt> key = FindKeyAt(section->name, at.key);
@@ -469,6 +482,8 @@ class Linter : public ReadRecorder {
   std::map<std::pair<const NameTable*, std::u16string>, std::pair<std::u16string, std::u16string>>
       hints;  // by the text as the file holds it: hint, suggestion
   std::vector<LintFinding> findings;
+  size_t keep, onLines = 0, dropped = 0;
+  LintFinding scratch;                          // what a finding past the limit is written into
   std::map<Place, std::vector<size_t>> placed;  // findings of reads, by the key they read
   ListNote list;
   int32_t waveCount = 0;
@@ -478,6 +493,13 @@ class Linter : public ReadRecorder {
 }  // namespace
 
 std::vector<LintFinding> LintDescription(const DescriptionFile& file) { return Linter(file).Run(); }
+
+std::vector<LintFinding> LintDescription(const DescriptionFile& file, size_t keep, size_t& dropped) {
+  Linter linter(file, keep);
+  std::vector<LintFinding> findings = linter.Run();
+  dropped = linter.Dropped();
+  return findings;
+}
 
 std::vector<LintFinding> LintFile(FileBytes bytes) {
   // The usual file is read without a copy of its bytes.

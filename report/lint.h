@@ -2,6 +2,7 @@
 // or read otherwise than it is written.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -51,6 +52,10 @@ struct LintFinding {
 // Findings in the order of the file's lines, those of the file as a whole
 // first.
 std::vector<LintFinding> LintDescription(const DescriptionFile& file);
+// The same, keeping of the findings on the lines the first `keep` in file
+// order (those of reads are all kept); `dropped` counts the rest. The first
+// `keep` findings of the file are those LintDescription gives first.
+std::vector<LintFinding> LintDescription(const DescriptionFile& file, size_t keep, size_t& dropped);
 
 // Lint of a file as the compiler reads it: an encoding it would misread,
 // alone, else what LintDescription finds.

@@ -231,6 +231,25 @@ INSTANTIATE_TEST_SUITE_P(
                                                 u"第1波僵尸1类型=普通僵尸\n卡槽数量=6\n")),
     [](const testing::TestParamInfo<LintCase>& c) { return std::string(c.param.name); });
 
+TEST(LintTest, AKeptNumberOfFindingsIsTheFirstOfAllAndTheRestAreCounted) {
+  // Findings of the walk (unknown sections, repeated keys: with their first
+  // lines named) and of reads (a fault, placed on its key's line) together;
+  // kept up to a limit, the findings are the first of all, each as it stands.
+  std::u16string text = u"[文件信息]\n关卡名=a\n作者名=b\n关卡简介=c\n[基础信息]\n关卡背景=枫威\n关卡难度=Easy\n";
+  for (int i = 0; i < 30; ++i) text += u"关卡难度=Hard\n[甲]\n[基础信息]\n";
+  const DescriptionFile file = DescriptionFile::FromBytes(Gbk(text + kOneWave));
+  const auto all = LintDescription(file);
+  for (const size_t keep : {size_t{0}, size_t{1}, size_t{7}, size_t{40}, all.size()}) {
+    size_t dropped = 0;
+    const auto kept = LintDescription(file, keep, dropped);
+    ASSERT_EQ(kept.size() + dropped, all.size()) << keep;
+    for (size_t i = 0; i < kept.size(); ++i) {
+      EXPECT_EQ(kept[i].line, all[i].line) << keep << " " << i;
+      EXPECT_EQ(kept[i].message, all[i].message) << keep << " " << i;
+    }
+  }
+}
+
 TEST(LintTest, NamesPastedInUtf8AreRecognised) {
   // A GBK file whose scene name was pasted in UTF-8.
   const std::string file = Gbk(u"[文件信息]\n关卡名=a\n作者名=b\n关卡简介=c\n[基础信息]\n关卡背景=") +

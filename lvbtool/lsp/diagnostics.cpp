@@ -56,7 +56,11 @@ std::vector<PlacedFinding> PlaceFindings(const OpenDescription& d, size_t keep, 
     return placed;
   }
   const size_t lastLine = d.LineCount() - 1;
-  for (const LintFinding& f : d.Misread() ? std::vector<LintFinding>{*d.Misread()} : LintDescription(d.File())) {
+  size_t dropped = 0;
+  const std::vector<LintFinding> findings =
+      d.Misread() ? std::vector<LintFinding>{*d.Misread()} : LintDescription(d.File(), keep, dropped);
+  unlisted = dropped;
+  for (const LintFinding& f : findings) {
     if (placed.size() >= keep) {
       ++unlisted;
       continue;

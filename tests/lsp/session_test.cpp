@@ -12,6 +12,8 @@
 // expected, in order.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -164,6 +166,37 @@ TEST_P(SessionTest, Replays) {
       ADD_FAILURE() << "message " << i + 1 << " " << m << "\n  got: " << actual[i].Serialize();
     }
   }
+}
+
+// A million findings: a few thousand are kept and sent, with one that says
+// how many more, and the server stays within 200 MB (it took 3.6 GB).
+TEST(LanguageServerBoundsTest, AMillionFindingsStayUnder200MB) {
+  std::string text = "[文件信息]\\n";
+  for (int i = 0; i < 1000000; ++i) text += "[x]\\n";
+  const auto framed = [](const std::string& body) {
+    return "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+  };
+  const std::string input =
+      framed(R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"capabilities":{}}})") +
+      framed(R"({"jsonrpc":"2.0","method":"textDocument/didOpen","params":{"textDocument":{"uri":"file:///m.ini",)"
+             R"("version":1,"text":")" +
+             text + R"("}}})") +
+      framed(R"({"jsonrpc":"2.0","id":2,"method":"shutdown"})") + framed(R"({"jsonrpc":"2.0","method":"exit"})");
+  const ProcessResult result = RunProcess({LVBTOOL, "lsp"}, input, "");
+  rusage usage{};
+  getrusage(RUSAGE_CHILDREN, &usage);
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_LT(usage.ru_maxrss, 200 * 1024) << "KiB at the peak";
+  MessageReader reader;
+  reader.Feed(result.output);
+  std::optional<Json> published;
+  while (auto event = reader.Next())
+    if (auto json = Json::Parse(event->body); json && json->Get("method")) published = std::move(json);
+  ASSERT_TRUE(published);
+  const auto& diagnostics = published->At({"params", "diagnostics"})->Items();
+  ASSERT_EQ(diagnostics.size(), 2001u);
+  EXPECT_NE(diagnostics.back().Get("message")->String()->find("998006"), std::string::npos)
+      << diagnostics.back().Serialize();
 }
 
 INSTANTIATE_TEST_SUITE_P(Sessions, SessionTest,
