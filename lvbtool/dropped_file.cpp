@@ -16,6 +16,8 @@ bool IsReadableFile(const std::string& path) {
 int ShowDroppedFile(const std::string& path, ToolIo& io) {
   Invocation call;
   call.operands = {path};
+  // What is shown goes to standard output: never appended to the file shown.
+  if (RefusesToReplaceAnInput(io, call.operands, path, std::string(kStandardStream))) return kExitFault;
   const auto bytes = ReadInput(io, path);
   if (!bytes) return kExitFault;
   if (ReadAsCompiledLevel(bytes->View(), path)) return RunDump(call, io);

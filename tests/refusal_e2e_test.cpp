@@ -151,6 +151,7 @@ TEST_P(RefusalTest, NothingAnAuthorHasIsWrittenOver) {
        u"a.ini: " + kStandardOutputIsIt,
        ">> hard.ini"},
       {"dump appended to its input", {"dump", "x.lvb"}, "", u"x.lvb: " + kStandardOutputIsIt, ">> x.lvb"},
+      {"a file shown, appended to itself", {"a.ini"}, "", u"a.ini: " + kStandardOutputIsIt, ">> a.ini"},
       {"both prompts", {}, "a.ini\na.ini\n", dialogueSays},
       {"both prompts, ./", {}, "a.ini\n./a.ini\n", dialogueSays},
       {"both prompts, a hard link", {}, "a.ini\nhard.ini\n", dialogueSays},
