@@ -166,6 +166,10 @@ function changed(update) {
   const delay = update.state.doc.length > 1e6 ? 120 : 30;
   if (!level.unsaved) markUnsaved(true);
   post('change', {changes, version, delay, level: keptLevel()});
+  if (!worker) {
+    clearTimeout(keepTimer);
+    keepTimer = setTimeout(keepWithoutCore, 500);
+  }
   document.body.dataset.version = String(version);
 }
 
@@ -445,7 +449,17 @@ function download(bytes, fileName) {
   setTimeout(() => URL.revokeObjectURL(url), 60000);
 }
 
+// Without the core the text can still be saved: as UTF-8 with a byte-order
+// mark, which the tools and the game read, and which the browser can write.
+function saveWithoutCore() {
+  const text = view.state.doc.toString().replace(/\n/g, level.crlf ? '\r\n' : '\n');
+  download(new Uint8Array([0xEF, 0xBB, 0xBF, ...new TextEncoder().encode(text)]), level.name);
+  markUnsaved(false);
+  keepNow();
+}
+
 async function saveDescription() {
+  if (!worker) return saveWithoutCore();
   try {
     const saved = await call('saveDescription');
     if (saved.encoding !== level.encoding) {
@@ -482,10 +496,24 @@ async function saveLevel() {
 const store = new Store();
 
 async function keepNow() {
-  if (!worker || version === 0) return;  // nothing in the editor yet
+  if (version === 0) return;  // nothing in the editor yet
+  if (!worker) return keepWithoutCore();
   try {
     await call('keep', {level: keptLevel()});
     localStorage.setItem('diy2lvb-current', level.id);
+  } catch (error) {
+    keepFailed({message: error.message});
+  }
+}
+
+// Without the worker the page keeps the text itself, a moment after the last key.
+let keepTimer = null;
+async function keepWithoutCore() {
+  clearTimeout(keepTimer);
+  try {
+    await store.put({...keptLevel(), length: view.state.doc.length, updated: Date.now()}, view.state.doc.toString());
+    localStorage.setItem('diy2lvb-current', level.id);
+    document.body.dataset.kept = String(version);
   } catch (error) {
     keepFailed({message: error.message});
   }
@@ -757,10 +785,18 @@ async function start() {
   if (typeof WebAssembly !== 'object' || typeof Worker !== 'function') {
     notice('no-wasm', '这个浏览器不能运行编译器',
            '本页的检查和编译需要 WebAssembly 和 Web Worker，这个浏览器没有（或已被关闭）。' +
-           '仍可在编辑器里写描述文件并保存；请换用新版的 Chrome、Edge 或 Firefox，或者用命令行的 lvbtool。');
+           '仍可在编辑器里写描述文件，它会暂存在本浏览器中，保存时按 UTF-8（带 BOM）写出；' +
+           '请换用新版的 Chrome、Edge 或 Firefox，或者用命令行的 lvbtool。');
+    $('compile-result').textContent = '没有编译器：本页无法检查和编译。';
+    for (const id of ['save-level', 'new-level', 'file', 'share']) $(id).disabled = true;
     document.body.dataset.core = 'missing';
-    const current = await restore();
-    if (!current) view.setState(EditorState.create({doc: '', extensions: extensions()}));
+    if (!(await restore())) {
+      // The first template is kept in the tree as UTF-8: the browser reads it without the core.
+      const text = new TextDecoder().decode(bytesOf(templates[0].bytes)).replace(/\r\n/g, '\n');
+      setDocument(text, {id: null, name: templates[0].fileName, encoding: 'UTF-8', crlf: true, bom: true,
+                         unsaved: true});
+    }
+    showRecent();
     return;
   }
   startWorker();

@@ -520,6 +520,20 @@ class PageTest(unittest.TestCase):
             WebDriverWait(other, 30).until(lambda d: d.execute_script('return document.body.dataset.core') == 'missing')
             self.assertEqual(other.execute_script('return document.body.dataset.notice'), 'no-wasm')
             self.assertIn('WebAssembly', other.execute_script('return document.getElementById("notice").textContent'))
+            # The editor still takes text, keeps it and saves it as UTF-8 with a mark.
+            text = other.execute_script(EDITOR_TEXT)
+            self.assertIn('[文件信息]', text)
+            other.execute_script('const v = window.diy2lvbEditor; v.dispatch({changes: {from: 0, insert: "\\n"}})')
+            WebDriverWait(other, 10).until(lambda d: d.execute_script(
+                'return document.body.dataset.kept === document.body.dataset.version'))
+            target = self.downloads / '新关卡.ini'
+            if target.exists():
+                target.unlink()
+            other.find_element(By.ID, 'save-description').click()
+            WebDriverWait(other, 30).until(lambda d: target.exists() and not list(self.downloads.glob('*.crdownload')))
+            time.sleep(0.1)
+            saved = target.read_bytes()
+            self.assertEqual(saved, b'\xef\xbb\xbf' + ('\n' + text).replace('\n', '\r\n').encode())
             other.save_screenshot(str(self.shots / '30-no-webassembly.png'))
         finally:
             other.quit()
