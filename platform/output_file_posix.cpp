@@ -256,8 +256,10 @@ void RemoveLeftovers(int folder) {
   closedir(entries);
 }
 
-// A file opened without a name, given one only once complete (Linux): even
-// kill -9 leaves nothing behind. Needs /proc to name it.
+// A file opened without a name, given one only once complete (Linux): kill -9
+// while it is written leaves nothing behind (and in the moment between its
+// temporary name and its rename, the next write removes it). Needs /proc to
+// name it.
 int OpenUnnamed(int folder) {
 #ifdef O_TMPFILE
   if (access("/proc/self/fd", X_OK) != 0) return -1;
