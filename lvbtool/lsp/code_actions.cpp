@@ -4,6 +4,7 @@
 
 #include "description/format_rules.h"
 #include "description/keys.h"
+#include "description/name_tables.h"
 #include "description/wave_keys.h"
 #include "lvbtool/lsp/diagnostics.h"
 #include "lvbtool/lsp/protocol.h"
@@ -38,6 +39,10 @@ class Edits {
     if (line + 1 < d.LineCount()) return Add(At(line, 0), At(line + 1, 0), u"");
     if (line > 0) return Add(At(line - 1, d.Line(line - 1).size()), At(line, d.Line(line).size()), u"");
     Add(At(line, 0), At(line, d.Line(line).size()), u"");
+  }
+  // A new line before `line`.
+  void InsertBefore(size_t line, std::u16string_view text) {
+    Add(At(line, 0), At(line, 0), std::u16string(text) + LineEndAfter(d, line));
   }
   // A new line after `line`.
   void InsertAfter(size_t line, std::u16string_view text) {
@@ -208,7 +213,89 @@ void AbsentKey(Context& c, const PlacedFinding& f) {
   }
 }
 
+// The waves from `from` on numbered `shift` apart (the keys' wave numbers,
+// and 关卡总波数 when it counts them).
+void Renumber(Edits& edits, const OpenDescription& d, const std::vector<WaveLine>& waves, int64_t from, int shift) {
+  for (const WaveLine& w : waves) {
+    if (w.key.wave < from) continue;
+    const std::string key =
+        WaveZombieKey(static_cast<int32_t>(w.key.wave + shift), static_cast<int32_t>(w.key.zombie)) +
+        std::string(w.key.rule->key);
+    edits.Replace(w.line, d.Parts(w.line).name, W(key));
+  }
+}
+
+// 关卡总波数 one more or one less, when the wave moved is within it.
+void Recount(Edits& edits, const OpenDescription& d, int64_t wave, int shift) {
+  const int32_t count = d.File().ReadProfileInt(keys::kWaveInformation, keys::kWaveCount, 0);
+  const auto at = d.File().LineOf(keys::kWaveInformation, keys::kWaveCount);
+  if (wave > count || !at) return;
+  const DescriptionLine parts = d.Parts(*at - 1);
+  if (parts.kind != DescriptionLine::Kind::kEntry || parts.value.Empty()) return;
+  edits.Replace(*at - 1, parts.value, DecimalText(int64_t{count} + shift));
+}
+
 }  // namespace
+
+Json WaveActions(const OpenDescription& d, size_t line, const std::string& uri) {
+  Json actions = Json::Array();
+  if (line >= d.LineCount()) return actions;
+  const DescriptionLine parts = d.Parts(line);
+  if (parts.kind != DescriptionLine::Kind::kEntry || !d.SectionHeader(line)) return actions;
+  const auto key = ParseWaveZombieKey(d.Gbk(line, parts.name));
+  if (!key || *d.SectionHeader(line) != WaveSection(d, nullptr)) return actions;
+  const std::u16string wave = DecimalText(key->wave);
+  // The edits are made when the action is chosen (codeAction/resolve): a level
+  // of 9999 waves would renumber a million keys for every move of the cursor.
+  const auto action = [&](std::u16string title, std::string_view op) {
+    actions.Push(Json::Object(
+        {{"title", Json(std::u16string_view(title))},
+         {"kind", "refactor.rewrite"},
+         {"data", Json::Object({{"textDocument", Json::Object({{"uri", uri}})}, {"wave", key->wave}, {"op", op}})}}));
+  };
+  if (key->wave < kMaxWaveCount) action(u"在第 " + wave + u" 波前插入一波（后面的波依次推后）", "insert");
+  action(u"删除第 " + wave + u" 波（后面的波依次提前）", "remove");
+  return actions;
+}
+
+Json ResolveWaveAction(const OpenDescription& d, Json action, const std::string& uri, PositionEncoding encoding) {
+  const Json* wave = action.At({"data", "wave"});
+  const Json* op = action.At({"data", "op"});
+  const auto number = wave ? wave->Integer() : std::nullopt;
+  std::vector<WaveLine> waves;
+  const auto header = WaveSection(d, &waves);
+  if (!number || *number < 1 || !op || !op->String() || !header) return action;
+  Edits edits(d, encoding);
+  if (*op->String() == "insert") {
+    if (*number >= kMaxWaveCount) return action;
+    const auto first =
+        std::find_if(waves.begin(), waves.end(), [&](const WaveLine& w) { return w.key.wave >= *number; });
+    // A wave of one zombie, to be written over; its keys go where the wave moved on stood.
+    const std::u16string line = W(WaveZombieKey(static_cast<int32_t>(*number), 1)) + W(keys::kTypeSuffix) + u"=" +
+                                W(ZombieNames.Rows().front().name);
+    const size_t before = first == waves.end() ? (waves.empty() ? *header : waves.back().line) : first->line;
+    if (first == waves.end())
+      edits.InsertAfter(before, line);
+    else
+      edits.InsertBefore(before, line);
+    Renumber(edits, d, waves, *number, 1);
+    Recount(edits, d, *number, 1);
+  } else if (*op->String() == "remove") {
+    for (const WaveLine& w : waves)
+      if (w.key.wave == *number) edits.DeleteLine(w.line);
+    std::vector<WaveLine> after;
+    for (const WaveLine& w : waves)
+      if (w.key.wave > *number) after.push_back(w);
+    Renumber(edits, d, after, *number + 1, -1);
+    Recount(edits, d, *number, -1);
+  } else {
+    return action;
+  }
+  Json changes = Json::Object();
+  changes.Set(uri, edits.Take());
+  action.Set("edit", Json::Object({{"changes", std::move(changes)}}));
+  return action;
+}
 
 std::optional<size_t> FirstOfRepeatedKey(const OpenDescription& d, size_t line) {
   const DescriptionLine parts = d.Parts(line);

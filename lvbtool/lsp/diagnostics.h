@@ -42,3 +42,10 @@ std::optional<size_t> FirstOfRepeatedKey(const OpenDescription& description, siz
 // integer key written with its default.
 Json CodeActions(const OpenDescription& description, const std::vector<PlacedFinding>& findings, const std::string& uri,
                  size_t firstLine, size_t lastLine, PositionEncoding encoding);
+
+// For a wave key's line: a wave inserted before that wave, or that wave
+// removed, the waves after it renumbered and 关卡总波数 with them; the edits
+// are made by ResolveWaveAction when the action is chosen.
+Json WaveActions(const OpenDescription& description, size_t line, const std::string& uri);
+Json ResolveWaveAction(const OpenDescription& description, Json action, const std::string& uri,
+                       PositionEncoding encoding);

@@ -48,6 +48,7 @@ std::u16string TooLarge(size_t bytes) {
 // What a request about a document is asked with; the method's row says which
 // of `start` and `end` are read.
 struct DocumentQuery {
+  const Json& params;
   const OpenDescription& description;
   const std::vector<PlacedFinding>& findings;
   const std::string& uri;
@@ -89,7 +90,16 @@ const std::vector<LanguageServer::Method>& LanguageServer::Methods() {
        [](const DocumentQuery& q) { return Hover(q.description, q.start, q.encoding); }},
       {"textDocument/codeAction", nullptr, Needs::kRange,
        [](const DocumentQuery& q) {
-         return CodeActions(q.description, q.findings, q.uri, q.start.line, q.end.line, q.encoding);
+         Json actions = CodeActions(q.description, q.findings, q.uri, q.start.line, q.end.line, q.encoding);
+         Json waves = WaveActions(q.description, q.start.line, q.uri);
+         for (Json& a : waves.Items()) actions.Push(std::move(a));
+         return actions;
+       }},
+      // Its params are the action; Request puts the document it names where every request has it.
+      {"codeAction/resolve", nullptr, Needs::kDocument,
+       [](const DocumentQuery& q) {
+         const Json* action = q.params.Get("action");
+         return ResolveWaveAction(q.description, action ? *action : Json(), q.uri, q.encoding);
        }},
       {"textDocument/inlayHint", nullptr, Needs::kRange,
        [](const DocumentQuery& q) { return InlayHints(q.description, q.start.line, q.end.line, q.encoding); }},
@@ -166,6 +176,12 @@ void LanguageServer::Request(const Json& id, const std::string& name, Json& para
                                                     row->session == &LanguageServer::Shutdown);
   if (!isRequest) return Reply(id, ErrorResponse(id, rpc::kMethodNotFound, "unknown method " + name), out);
   if (row->session) return (this->*row->session)(id, params, out);
+  if (row->name == "codeAction/resolve") {
+    const Json* uri = params.At({"data", "textDocument", "uri"});
+    Json wrapped = Json::Object({{"textDocument", Json::Object({{"uri", uri ? *uri : Json()}})}});
+    wrapped.Set("action", std::move(params));
+    return waiting.push_back({id, &*row, std::move(wrapped), {}});
+  }
   waiting.push_back({id, &*row, std::move(params), {}});
 }
 
@@ -190,7 +206,7 @@ void LanguageServer::Answer(const Waiting& w, std::vector<std::string>& out) {
   if (it == documents.end() || it->second.refusedBytes > 0) return out.push_back(Response(w.id, Json()));
   Check(*uri, it->second, out);
   const Open& open = it->second;
-  const DocumentQuery query{*open.checked, open.findings, *uri, start, end, encoding, hierarchicalSymbols};
+  const DocumentQuery query{w.params, *open.checked, open.findings, *uri, start, end, encoding, hierarchicalSymbols};
   out.push_back(Response(w.id, w.method->answer(query)));
 }
 
@@ -255,13 +271,14 @@ void LanguageServer::Initialize(const Json& id, Json& params, std::vector<std::s
   for (const char* c : {"=", ",", "["}) triggers.Push(c);
   Json kinds = Json::Array();
   kinds.Push("quickfix");
+  kinds.Push("refactor.rewrite");
   // change 2: a change is sent as the ranges it replaces.
   const Json capabilities = Json::Object({
       {"positionEncoding", encoding == PositionEncoding::kUtf8 ? "utf-8" : "utf-16"},
       {"textDocumentSync", Json::Object({{"openClose", true}, {"change", 2}})},
       {"completionProvider", Json::Object({{"triggerCharacters", std::move(triggers)}})},
       {"hoverProvider", true},
-      {"codeActionProvider", Json::Object({{"codeActionKinds", std::move(kinds)}})},
+      {"codeActionProvider", Json::Object({{"codeActionKinds", std::move(kinds)}, {"resolveProvider", true}})},
       {"documentSymbolProvider", true},
       {"foldingRangeProvider", true},
       {"inlayHintProvider", true},
