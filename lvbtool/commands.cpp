@@ -10,6 +10,7 @@
 #include "lvbtool/names_command.h"
 #include "project_version.h"
 #include "text/unicode.h"
+#include "text/visible_text.h"
 
 namespace {
 
@@ -63,10 +64,10 @@ std::u16string OptionLabel(const OptionSpec& option) {
 // Lines of "LEFT  help", the help lined up in one column.
 std::u16string Columns(const std::vector<std::pair<std::u16string, Text>>& rows, Language language) {
   size_t width = 0;
-  for (const auto& [left, help] : rows) width = std::max(width, left.size());
+  for (const auto& [left, help] : rows) width = std::max(width, DisplayWidth(left));
   std::u16string text;
   for (const auto& [left, help] : rows)
-    text += left + std::u16string(width + 2 - left.size(), u' ') + std::u16string(TextOf(language, help)) + u"\n";
+    text += left + std::u16string(width + 2 - DisplayWidth(left), u' ') + std::u16string(TextOf(language, help)) + u"\n";
   return text;
 }
 
@@ -214,7 +215,7 @@ int RunLvbtool(const std::vector<std::string>& args, ToolIo& io) {
   if (first.size() > 1 && first[0] == '-')
     return UsageError(io, Say(io.language, Text::kUnknownOption, {ShownPath(first)}));
   const CommandSpec* command = FindCommand(first);
-  if (!command && args.size() == 1 && IsReadableFile(first)) return ShowDroppedFile(first, io);
+  if (!command && IsGivenAsAFile(first)) return ShowDroppedFiles(args, io);
   if (!command) return UsageError(io, Say(io.language, Text::kUnknownCommand, {ShownPath(first)}));
   const Parsed parsed = Parse(*command, std::vector<std::string>(args.begin() + 1, args.end()), io.language);
   if (std::holds_alternative<HelpWanted>(parsed)) {

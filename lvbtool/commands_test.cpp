@@ -66,11 +66,6 @@ TEST_F(LvbtoolTest, UsageErrorsAreTwoLinesAndExitTwo) {
   const std::vector<Case> cases = {
       {{}, {}, "没有给出命令", "no command given"},
       {{"frob"}, {}, "没有“frob”这个命令", "unknown command 'frob'"},
-      // A file dropped onto lvbtool.exe that is not there (a Chinese one: the process tests).
-      {{"D:\\my levels\\level 1.ini"},
-       {},
-       "没有“D:\\my levels\\level 1.ini”这个命令",
-       "unknown command 'D:\\my levels\\level 1.ini'"},
       {{"--frob"}, {}, "没有“--frob”这个选项", "unknown option '--frob'"},
       {{"compile"}, {}, "compile 需要 DESC.ini...", "compile needs DESC.ini..."},
       {{"dump", "a.lvb", "b.lvb"},
@@ -264,8 +259,24 @@ TEST_F(LvbtoolTest, AFileInPlaceOfACommandIsShownAsItsKindAsks) {
     return io.out;
   };
   EXPECT_EQ(dump({DIY2LVB_SOURCE_DIR "/examples/demo.lvb"}), dump({"dump", DIY2LVB_SOURCE_DIR "/examples/demo.lvb"}));
-  // What is no file is still no command.
-  EXPECT_EQ(Run({folder + "/missing.ini"}), kExitUsage);
+  // Several files dropped at once: each in turn.
+  EXPECT_EQ(Run({DIY2LVB_SOURCE_DIR "/examples/demo.lvb", folder + "/bad.ini"}), kExitFault);
+  EXPECT_EQ(io.out.rfind(dump({DIY2LVB_SOURCE_DIR "/examples/demo.lvb"}), 0), 0u);
+  // What is there but no description, or not there at all, is said in words, not taken for a command.
+  WriteBytes(folder + "/picture.png", "\x89PNG\r\n\x1A\n");
+  const struct {
+    std::string path, says;
+  } faults[] = {{folder + "/picture.png", "picture.png: " + Utf8(u"既不是描述文件，也不是编译后的关卡文件")},
+                {folder, Utf8(u"文件夹")},
+                {folder + "/missing.ini", "missing.ini: "},
+                {"missing.LVB", "missing.LVB: "}};
+  for (const auto& fault : faults) {
+    EXPECT_EQ(Run({fault.path}), kExitFault) << fault.path;
+    EXPECT_NE(io.err.find(fault.says), std::string::npos) << io.err;
+    EXPECT_EQ(io.out.find(Utf8(u"必须定义")), std::string::npos) << io.out;
+  }
+  // A word that is no path is still no command.
+  EXPECT_EQ(Run({"complie"}), kExitUsage);
   EXPECT_NE(io.err.find("这个命令"), std::string::npos);
 }
 

@@ -3,12 +3,16 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "lvbtool/tool_io.h"
 
-// Whether `path` names a file that can be read (and so is shown, not taken for a command).
-bool IsReadableFile(const std::string& path);
+// Whether a word in place of a command is a file (and so is shown, not taken
+// for a command): something of that name is there, or it reads as a path (a
+// folder on the way, or a name ending in .ini or .lvb) that may be misspelt.
+bool IsGivenAsAFile(const std::string& word);
 
-// A compiled level: its dump. A description: lint's findings, then, when it
-// compiles, the summary of its level.
-int ShowDroppedFile(const std::string& path, ToolIo& io);
+// Each file in turn. A compiled level: its dump. A description: lint's
+// findings, then, when it compiles, the summary of its level. Anything else,
+// or a file that cannot be read, is said in words.
+int ShowDroppedFiles(const std::vector<std::string>& paths, ToolIo& io);

@@ -11,7 +11,7 @@ constexpr TextRow kRows[] = {
      u"\n"
      u"命令：\n"},
     {Text::kHelpFooter,
-     u"文件写作 - 时读标准输入；-- 之后的都是文件。--version 显示版本。\n"
+     u"文件名写成 - 时读标准输入；-- 之后的都是文件。--version 显示版本。\n"
      u"结束状态：0 成功，1 输入有问题（或 lint 有发现），2 用法错误\n"},
     {Text::kHelpCommandUsage, u"用法：lvbtool {1}"},
     {Text::kHelpOptionsWord, u"[选项]"},

@@ -91,7 +91,7 @@ TEST_P(LvbtoolProcessTest, UsageErrorsAreTwoLinesOnStandardErrorAndExitTwo) {
       {{"compile", "demo.ini", "other.ini", "-o", "x.lvb"}, {}, "--output 只能指定一个文件", "--output names one file"},
       {{"dump", "demo.lvb", "--jsonx"}, {}, "dump 没有“--jsonx”这个选项", "unknown option '--jsonx' for dump"},
       {{"lint"}, {}, "lint 需要 DESC.ini...", "lint needs DESC.ini..."},
-      {{"第 1 关.ini"}, {}, "没有“第 1 关.ini”这个命令", "unknown command '第 1 关.ini'"},
+      {{"complie", "demo.ini"}, {}, "没有“complie”这个命令", "unknown command 'complie'"},
   };
   for (const Case& c : cases) {
     for (const bool english : {false, true}) {
@@ -108,6 +108,10 @@ TEST_P(LvbtoolProcessTest, UsageErrorsAreTwoLinesOnStandardErrorAndExitTwo) {
       EXPECT_EQ(r.output, "");
     }
   }
+  // A file dropped onto lvbtool.exe that is not there is said to be missing, by its Chinese name.
+  const ProcessResult missing = Run({"第 1 关.ini"});
+  EXPECT_EQ(missing.exitCode, 1) << missing.error;
+  EXPECT_TRUE(missing.error.starts_with("第 1 关.ini: ")) << missing.error;
   // --help and dump follow the same choice.
   EXPECT_TRUE(Run({"--help"}).output.starts_with("用法：lvbtool 命令 [选项] 文件...\n"));
   if (!Windows()) {  // Wine needs its Chinese LC_ALL for code page 936

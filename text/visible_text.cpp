@@ -15,3 +15,17 @@ std::u16string VisibleText(std::u16string_view text) {
   }
   return out;
 }
+
+size_t DisplayWidth(std::u16string_view text) {
+  size_t width = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char16_t u = text[i];
+    const bool pair = u >= 0xD800 && u <= 0xDBFF && i + 1 < text.size();
+    if (pair) ++i;  // the planes above the first hold the rarer CJK ideographs and emoji: wide
+    const bool wide = pair || (u >= 0x1100 && u <= 0x115F) || (u >= 0x2E80 && u <= 0xA4CF && u != 0x303F) ||
+                      (u >= 0xAC00 && u <= 0xD7A3) || (u >= 0xF900 && u <= 0xFAFF) || (u >= 0xFE30 && u <= 0xFE4F) ||
+                      (u >= 0xFF00 && u <= 0xFF60) || (u >= 0xFFE0 && u <= 0xFFE6);
+    width += wide ? 2 : 1;
+  }
+  return width;
+}

@@ -11,3 +11,7 @@ std::u16string VisibleText(std::u16string_view text);
 
 // Whether a unit is one that VisibleText writes out.
 inline bool IsControlUnit(char16_t u) { return u < 0x20 || (u >= 0x7F && u <= 0x9F); }
+
+// How many columns a terminal gives `text`: two for a wide character (CJK,
+// full-width forms), one for any other. Lines up columns of help text.
+size_t DisplayWidth(std::u16string_view text);

@@ -20,3 +20,12 @@ TEST(VisibleTextTest, WritesOutEveryControlCharacterAndNothingElse) {
 }
 
 }  // namespace
+
+TEST(DisplayWidthTest, WideCharactersTakeTwoColumns) {
+  const struct {
+    std::u16string_view text;
+    size_t width;
+  } cases[] = {{u"", 0},          {u"compile [OPTIONS]", 17}, {u"[选项]", 6}, {u"（标准输入）", 12},
+               {u"ＡＢ", 4},      {u"ö", 1},                  {u"🎮", 2},     {std::u16string_view(u"\xD83C", 1), 1}};
+  for (const auto& c : cases) EXPECT_EQ(DisplayWidth(c.text), c.width) << Utf8(c.text);
+}
