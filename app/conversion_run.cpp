@@ -6,8 +6,9 @@
 #include "app/write_failure_texts.h"
 #include "description/messages.h"
 #include "platform/file_identity.h"
-#include "text/path_quotes.h"
 #include "report/file_kind.h"
+#include "text/path_quotes.h"
+#include "text/visible_text.h"
 
 namespace {
 
@@ -98,7 +99,8 @@ int Converse(Console& console, const Clock& clock, const std::string* descriptio
   console.Write(dialogue::kDescriptionPrompt);
   if (descriptionPath) {
     run.descriptionPath = *descriptionPath;
-    console.WriteTyped(run.descriptionPath);
+    // Not typed but given: a name's control bytes would reach the terminal as commands.
+    console.WriteTyped(VisibleBytes(run.descriptionPath));
     console.Write("\n");
   } else {
     run.descriptionPath = ReadLine(console);

@@ -208,6 +208,11 @@ TEST_F(ConversionRunTest, TheArgumentsGiveTheFirstAnswerOrTheVersion) {
   EXPECT_EQ(missing.output, std::string(dialogue::kDescriptionPrompt) + folder + "/missing.ini\n" +
                                 Gbk(u"必须定义关卡名\n") + std::string(dialogue::kPressAnyKey) + "\n");
   EXPECT_EQ(missing.keyWaits, 1);
+  // A name's control bytes are shown, not sent to the terminal.
+  ScriptedConsole control("x\n");
+  EXPECT_EQ(RunDiy2lvb(control, {folder + "/a\x01\x1B[31mb.ini"}), 0);
+  EXPECT_EQ(control.output.rfind(std::string(dialogue::kDescriptionPrompt) + folder + "/a\\x01\\x1B[31mb.ini\n", 0),
+            0u);
   ScriptedConsole version("");
   EXPECT_EQ(RunDiy2lvb(version, {"--version"}), 0);
   EXPECT_EQ(version.output.rfind("diy2lvb ", 0), 0u);

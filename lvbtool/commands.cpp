@@ -67,7 +67,8 @@ std::u16string Columns(const std::vector<std::pair<std::u16string, Text>>& rows,
   for (const auto& [left, help] : rows) width = std::max(width, DisplayWidth(left));
   std::u16string text;
   for (const auto& [left, help] : rows)
-    text += left + std::u16string(width + 2 - DisplayWidth(left), u' ') + std::u16string(TextOf(language, help)) + u"\n";
+    text +=
+        left + std::u16string(width + 2 - DisplayWidth(left), u' ') + std::u16string(TextOf(language, help)) + u"\n";
   return text;
 }
 

@@ -16,6 +16,23 @@ std::u16string VisibleText(std::u16string_view text) {
   return out;
 }
 
+std::string VisibleBytes(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  for (const char c : bytes) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b >= 0x80 || !IsControlUnit(b)) {
+      out.push_back(c);
+      continue;
+    }
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    out += "\\x";
+    out.push_back(kDigits[b >> 4]);
+    out.push_back(kDigits[b & 0xF]);
+  }
+  return out;
+}
+
 size_t DisplayWidth(std::u16string_view text) {
   size_t width = 0;
   for (size_t i = 0; i < text.size(); ++i) {

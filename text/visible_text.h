@@ -9,6 +9,10 @@
 // the cursor, erase what was printed before them or retitle the window.
 std::u16string VisibleText(std::u16string_view text);
 
+// Bytes in any ASCII-based encoding (UTF-8, GBK: neither has a byte below
+// 0x80 inside a character) with C0 controls and DEL written out as \x1B.
+std::string VisibleBytes(std::string_view bytes);
+
 // Whether a unit is one that VisibleText writes out.
 inline bool IsControlUnit(char16_t u) { return u < 0x20 || (u >= 0x7F && u <= 0x9F); }
 

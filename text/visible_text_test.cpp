@@ -25,7 +25,15 @@ TEST(DisplayWidthTest, WideCharactersTakeTwoColumns) {
   const struct {
     std::u16string_view text;
     size_t width;
-  } cases[] = {{u"", 0},          {u"compile [OPTIONS]", 17}, {u"[选项]", 6}, {u"（标准输入）", 12},
-               {u"ＡＢ", 4},      {u"ö", 1},                  {u"🎮", 2},     {std::u16string_view(u"\xD83C", 1), 1}};
+  } cases[] = {{u"", 0},       {u"compile [OPTIONS]", 17},
+               {u"[选项]", 6}, {u"（标准输入）", 12},
+               {u"ＡＢ", 4},   {u"ö", 1},
+               {u"🎮", 2},      {std::u16string_view(u"\xD83C", 1), 1}};
   for (const auto& c : cases) EXPECT_EQ(DisplayWidth(c.text), c.width) << Utf8(c.text);
+}
+
+TEST(VisibleBytesTest, ControlBytesAreWrittenOutAndCharactersKept) {
+  EXPECT_EQ(VisibleBytes("a\x01\x1B[31mb\x7F"), "a\\x01\\x1B[31mb\\x7F");
+  EXPECT_EQ(VisibleBytes("D:\\关卡\\第 1 关.ini"), "D:\\关卡\\第 1 关.ini");  // UTF-8 as it stands
+  EXPECT_EQ(VisibleBytes("\xB9\xD8\xBF\xA8"), "\xB9\xD8\xBF\xA8");            // 关卡 in GBK as it stands
 }
