@@ -235,6 +235,36 @@ void Recount(Edits& edits, const OpenDescription& d, int64_t wave, int shift) {
   edits.Replace(*at - 1, parts.value, DecimalText(int64_t{count} + shift));
 }
 
+// A section the compiler cannot do without, written at the end with the keys
+// it must have: a name key with the first name it takes, the others empty
+// for the author to fill.
+void MissingSections(Context& c, const PlacedFinding& f) {
+  std::set<std::string_view> present;
+  for (size_t line = 0; line < c.d.LineCount(); ++line) {
+    const DescriptionLine parts = c.d.Parts(line);
+    if (parts.kind != DescriptionLine::Kind::kSection) continue;
+    if (const SectionRule* rule = FindSectionRule(c.d.Gbk(line, parts.name))) present.insert(rule->name);
+  }
+  const size_t last = c.d.LineCount() - 1;
+  for (const SectionRule& section : SectionRules()) {
+    if (present.count(section.name)) continue;
+    std::u16string lines = u"[" + W(section.name) + u"]";
+    bool required = false;
+    for (const KeyRule& rule : KeyRules()) {
+      if (rule.section != section.name || rule.failure.empty() || rule.kind == KeyKind::kWaveZombieType) continue;
+      required = true;
+      lines += LineEndAfter(c.d, last) + W(rule.key) + u"=" + (rule.names ? W(rule.names->Rows().front().name) : u"");
+    }
+    if (!required) continue;
+    Edits edits = c.NewEdits();
+    if (c.d.Line(last).empty())
+      edits.Replace(last, {0, 0}, lines + LineEndAfter(c.d, last));
+    else
+      edits.InsertAfter(last, lines);
+    c.Add(u"在末尾加上[" + W(section.name) + u"]节和它必须有的键", false, f, std::move(edits));
+  }
+}
+
 }  // namespace
 
 Json WaveActions(const OpenDescription& d, size_t line, const std::string& uri) {
@@ -308,6 +338,7 @@ std::optional<size_t> FirstOfRepeatedKey(const OpenDescription& d, size_t line) 
 Json CodeActions(const OpenDescription& d, const std::vector<PlacedFinding>& findings, const std::string& uri,
                  size_t firstLine, size_t lastLine, PositionEncoding encoding) {
   Context c{d, uri, encoding};
+  bool missingOffered = false;
   for (const PlacedFinding& f : findings) {
     if (f.line < firstLine || f.line > lastLine) continue;
     if (!f.suggestion.empty()) {
@@ -317,6 +348,13 @@ Json CodeActions(const OpenDescription& d, const std::vector<PlacedFinding>& fin
       continue;
     }
     switch (f.kind) {
+      case LintKind::kCompileFault:
+        // A fault of the file as a whole: a key of a section that is not there.
+        if (f.wholeFile && !missingOffered) {
+          missingOffered = true;
+          MissingSections(c, f);
+        }
+        break;
       case LintKind::kWavesPastCount:
         WavesPastCount(c, f);
         break;

@@ -69,7 +69,7 @@ std::vector<PlacedFinding> PlaceFindings(const OpenDescription& d, size_t keep, 
     const size_t line = f.line == 0 ? 0 : std::min<size_t>(f.line - 1, lastLine);
     // What stops a compile is an error, the rest a warning.
     const int severity = f.stopsCompile ? lsp::kSeverityError : lsp::kSeverityWarning;
-    placed.push_back({line, SpanOf(d, line, target, f.item), f.kind, severity, f.message, f.suggestion});
+    placed.push_back({line, SpanOf(d, line, target, f.item), f.kind, severity, f.message, f.suggestion, f.line == 0});
   }
   return placed;
 }

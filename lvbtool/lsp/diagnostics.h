@@ -17,6 +17,7 @@ struct PlacedFinding {
   int severity;
   std::u16string message;
   std::u16string suggestion;  // what a quick fix writes over the span; empty for none
+  bool wholeFile = false;     // of no line: shown on the first
 };
 
 // Lint's findings in file order, the first `keep` of them (`unlisted` says
