@@ -153,8 +153,8 @@ constexpr TextRow kRows[] = {
      u"the checksum does not fit (the file says {1}, its contents give {2}); the file is damaged"},
     {Text::kSummaryWaves, u"waves"},
     {Text::kSummaryWaveCounts, u"{1} waves, {2} zombies, {3} flag waves"},
-    {Text::kSummaryChecksumRight, u"right"},
-    {Text::kSummaryChecksumWrong, u"wrong"},
+    {Text::kSummaryChecksumRight, u"valid"},
+    {Text::kSummaryChecksumWrong, u"INVALID"},
     {Text::kSummaryUnknown, u"unknown ({1})"},
 };
 
