@@ -12,7 +12,8 @@ export function position(doc, at) {
 }
 
 // The server's findings as CodeMirror's, each with the quick fixes made for it.
-export function toDiagnostics(doc, diagnostics, actions) {
+// `resolve` asks the server for the edits of an action sent without them.
+export function toDiagnostics(doc, diagnostics, actions, resolve) {
   const key = (d) => `${d.range.start.line}:${d.range.start.character}:${d.range.end.line}:${d.range.end.character}:` +
                      d.message;
   const fixesOf = new Map();
@@ -34,9 +35,11 @@ export function toDiagnostics(doc, diagnostics, actions) {
       unknownName: Boolean(d.data && d.data.nearestName),
       actions: fixes.map((fix) => ({
         name: fix.title,
-        apply(view) {
+        async apply(view) {
+          const full = fix.edit ? fix : await resolve(fix);
+          if (!full || !full.edit || !full.edit.changes) return;
           const changes = [];
-          for (const edits of Object.values(fix.edit.changes)) {
+          for (const edits of Object.values(full.edit.changes)) {
             for (const e of edits) {
               changes.push({from: offset(view.state.doc, e.range.start), to: offset(view.state.doc, e.range.end),
                             insert: e.newText});

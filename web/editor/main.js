@@ -241,7 +241,8 @@ function lineButton(line, text) {
 listeners.findings = (m) => {
   if (m.version !== version) return;  // a newer text is on its way
   const none = findings.length === 0 && m.diagnostics.length === 0;
-  findings = toDiagnostics(view.state.doc, m.diagnostics, m.actions);
+  findings = toDiagnostics(view.state.doc, m.diagnostics, m.actions,
+                           (action) => call('resolve', {action}).catch(() => null));
   // One update of the editor for both, and none when there was nothing and is nothing.
   if (!none) {
     const marks = findings.filter((f) => f.unknownName && f.to > f.from).sort((a, b) => a.from - b.from)

@@ -132,6 +132,12 @@ const handlers = {
     current();
     return request(m.method, m.params);
   },
+  resolve(m) {
+    current();
+    const id = ++requestId;
+    const reply = lsp({id, method: 'codeAction/resolve', params: m.action}).find((r) => r.id === id);
+    return reply && !reply.error ? reply.result : null;
+  },
   openFile: openFile,
   saveDescription() {
     const bytes = encoded();
