@@ -350,7 +350,10 @@ function showSummary(lines) {
 
 // The chart's bars each name their first wave; a click takes the editor there.
 function showChart(svg, missing) {
-  if (svg && svg === shownChart) return;  // a long level's chart is long to lay out
+  if (svg && svg === shownChart) {  // a long level's chart is long to lay out
+    $('chart-box').hidden = false;
+    return;
+  }
   shownChart = svg || null;
   const box = $('chart');
   box.replaceChildren();
@@ -398,7 +401,8 @@ listeners.compiled = (m) => {
     box.append(element('strong', '', '无法编译：'), m.failure);
     if (m.failureLine !== null && m.failureLine !== undefined) box.append(' ', lineButton(m.failureLine, `第 ${m.failureLine} 行`));
     showSummary(null);
-    whenIdle('chart', () => showChart(null, ''));
+    // Hidden, not thrown away: when the fault is mended the same chart shows again at once.
+    whenIdle('chart', () => ($('chart-box').hidden = true));
     announce(`无法编译：${m.failure}`);
   } else {
     box.className = 'ok';
