@@ -35,10 +35,24 @@ class Edits {
         text);
   }
   // The whole line and its line end.
-  void DeleteLine(size_t line) {
-    if (line + 1 < d.LineCount()) return Add(At(line, 0), At(line + 1, 0), u"");
-    if (line > 0) return Add(At(line - 1, d.Line(line - 1).size()), At(line, d.Line(line).size()), u"");
-    Add(At(line, 0), At(line, d.Line(line).size()), u"");
+  void DeleteLine(size_t line) { DeleteLines({line}); }
+  // Whole lines (in ascending order), each run of neighbours as one range so
+  // that no two ranges overlap: the last line of a text without a final line
+  // end takes the line end before it.
+  void DeleteLines(const std::vector<size_t>& lines) {
+    for (size_t i = 0; i < lines.size();) {
+      size_t last = lines[i];
+      size_t j = i + 1;
+      while (j < lines.size() && lines[j] == last + 1) last = lines[j++];
+      const size_t first = lines[i];
+      if (last + 1 < d.LineCount())
+        Add(At(first, 0), At(last + 1, 0), u"");
+      else if (first > 0)
+        Add(At(first - 1, d.Line(first - 1).size()), At(last, d.Line(last).size()), u"");
+      else
+        Add(At(first, 0), At(last, d.Line(last).size()), u"");
+      i = j;
+    }
   }
   // A new line before `line`.
   void InsertBefore(size_t line, std::u16string_view text) {
@@ -139,8 +153,10 @@ void WavesPastCount(Context& c, const PlacedFinding& f) {
     c.Add(u"把关卡总波数改成 " + value + u"（最后写到的一波）", true, f, std::move(edits));
   }
   Edits drop = c.NewEdits();
+  std::vector<size_t> past;
   for (const WaveLine& w : waves)
-    if (w.key.wave > count) drop.DeleteLine(w.line);
+    if (w.key.wave > count) past.push_back(w.line);
+  drop.DeleteLines(past);
   c.Add(u"删除关卡总波数（" + DecimalText(count) + u"）之外的波", false, f, std::move(drop));
 }
 
@@ -311,8 +327,10 @@ Json ResolveWaveAction(const OpenDescription& d, Json action, const std::string&
     Renumber(edits, d, waves, *number, 1);
     Recount(edits, d, *number, 1);
   } else if (*op->String() == "remove") {
+    std::vector<size_t> gone;
     for (const WaveLine& w : waves)
-      if (w.key.wave == *number) edits.DeleteLine(w.line);
+      if (w.key.wave == *number) gone.push_back(w.line);
+    edits.DeleteLines(gone);
     std::vector<WaveLine> after;
     for (const WaveLine& w : waves)
       if (w.key.wave > *number) after.push_back(w);
