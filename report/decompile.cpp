@@ -257,14 +257,15 @@ int64_t WriteWaves(Writer& w, Losses& losses, const WaveList& list) {
   keys.Wave(1);
   for (size_t i = 0; i < list.size() && !ended; ++i) {
     const WaveEntry& e = list[i];
-    const std::u16string where = u"波数信息的第 " + DecimalText(static_cast<int64_t>(i + 1)) + u" 项";
+    // Words only for what is lost: a million entries read whole need none.
+    const auto where = [i] { return u"波数信息的第 " + DecimalText(static_cast<int64_t>(i + 1)) + u" 项"; };
     if (e.zombieId == kEndOfWave || e.zombieId == kEndOfList) {
       if (e.row != 0 || e.reserved != 0)
-        losses.LostInWaves(std::u16string(mismatch), where + u"是标记，却带有别的数：没有写出它们");
+        losses.LostInWaves(std::u16string(mismatch), where() + u"是标记，却带有别的数：没有写出它们");
       if (e.zombieId == kEndOfList) {
         ended = i + 1 == list.size();
         if (!ended)
-          losses.LostInWaves(std::u16string(mismatch), where + u"是列表的结束，后面却还有内容：按一波的结束读");
+          losses.LostInWaves(std::u16string(mismatch), where() + u"是列表的结束，后面却还有内容：按一波的结束读");
         else if (zombie == 0)
           break;
         else
@@ -276,15 +277,15 @@ int64_t WriteWaves(Writer& w, Losses& losses, const WaveList& list) {
       continue;
     }
     ++zombie;
-    const std::u16string which = u"第 " + DecimalText(wave) + u" 波第 " + DecimalText(zombie) + u" 个僵尸";
+    const auto which = [&] { return u"第 " + DecimalText(wave) + u" 波第 " + DecimalText(zombie) + u" 个僵尸"; };
     std::string_view name = CanonicalName(*typeRule.names, e.zombieId);
     if (name.empty()) {
       name = CanonicalName(*typeRule.names, 0);
-      losses.LostInWaves(which + u"的编号 " + DecimalText(e.zombieId) + u" 没有对应的名字",
+      losses.LostInWaves(which() + u"的编号 " + DecimalText(e.zombieId) + u" 没有对应的名字",
                          u"这里写的是“" + Wide(name) + u"”");
     }
     if (e.reserved != 0)
-      losses.LostInWaves(which + u"的保留字段是 " + DecimalText(e.reserved) + u"，描述文件写不出它", u"这里按 0 写");
+      losses.LostInWaves(which() + u"的保留字段是 " + DecimalText(e.reserved) + u"，描述文件写不出它", u"这里按 0 写");
     w.WaveEntry(keys.TypeKey(zombie), name);
     if (e.row != rowRule.absent) {
       row.clear();
