@@ -377,7 +377,7 @@ class PageTest(unittest.TestCase):
         self.assertFalse(self.shown('chart-box'))
         target = self.downloads / 'bad.lvb'
         self.driver.find_element(By.ID, 'save-level').click()
-        self.assertEqual(self.js('return document.body.dataset.notice'), 'compile')
+        WebDriverWait(self.driver, 10).until(lambda d: self.js('return document.body.dataset.notice') == 'compile')
         self.assertIn(message, self.text('notice'))
         time.sleep(0.5)
         self.assertFalse(target.exists())
