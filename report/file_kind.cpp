@@ -15,8 +15,9 @@ bool HasSectionHeader(const DescriptionFile& file) {
   // A header of one of the format's sections, in any encoding a description
   // is read in: what a description has and a damaged level or another
   // program's settings hardly ever do.
-  for (const auto& section : file.Sections())
-    if (section.line > 0 && FindSectionRule(section.name)) return true;
+  // Looked up, not walked: a level of millions of lines has four sections to ask for.
+  for (const SectionRule& rule : SectionRules())
+    if (file.LineOf(rule.name, {}).value_or(0) > 0) return true;
   return false;
 }
 
