@@ -101,4 +101,22 @@ TEST(WaveKeyParserTest, KeysOfAnotherShapeAreNoneAnywhere) {
   }
 }
 
+TEST(WaveKeyBuilderTest, DecimalsAndJumpsAreWrittenAnew) {
+  for (const int32_t n : {0, 1, -1, 9, 10, 2147483647, -2147483647 - 1}) {
+    std::string out;
+    AppendDecimal(out, n);
+    EXPECT_EQ(out, std::to_string(n));
+  }
+  // A jump of two, and a zombie other than the first asked for right after
+  // a new wave, are written anew, never counted up from what stood before.
+  WaveKeyBuilder builder;
+  builder.Wave(5);
+  builder.TypeKey(1);
+  EXPECT_EQ(builder.TypeKey(3), WaveZombieKey(5, 3) + std::string(keys::kTypeSuffix));
+  builder.Wave(6);
+  EXPECT_EQ(builder.TypeKey(2), WaveZombieKey(6, 2) + std::string(keys::kTypeSuffix));
+  builder.Wave(12);
+  EXPECT_EQ(builder.TypeKey(1), WaveZombieKey(12, 1) + std::string(keys::kTypeSuffix));
+}
+
 }  // namespace
