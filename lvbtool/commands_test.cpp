@@ -275,6 +275,11 @@ TEST_F(LvbtoolTest, AFileInPlaceOfACommandIsShownAsItsKindAsks) {
     EXPECT_NE(io.err.find(fault.says), std::string::npos) << io.err;
     EXPECT_EQ(io.out.find(Utf8(u"必须定义")), std::string::npos) << io.out;
   }
+  // A description in UTF-16 without its mark is no description as the compiler reads it: lint says why.
+  std::u16string utf16 = u"[文件信息]\n关卡名=a\n";
+  WriteBytes(folder + "/utf16.ini", std::string(reinterpret_cast<const char*>(utf16.data()), utf16.size() * 2));
+  EXPECT_EQ(Run({folder + "/utf16.ini"}), kExitFault);
+  EXPECT_NE(io.out.find("UTF-16"), std::string::npos) << io.out << io.err;
   // A word that is no path is still no command.
   EXPECT_EQ(Run({"complie"}), kExitUsage);
   EXPECT_NE(io.err.find("这个命令"), std::string::npos);

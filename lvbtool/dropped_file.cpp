@@ -8,6 +8,7 @@
 #include "lvbtool/file_commands.h"
 #include "platform/read_file.h"
 #include "report/file_kind.h"
+#include "report/misread_encoding.h"
 #include "report/summary.h"
 #include "text/visible_text.h"
 
@@ -33,7 +34,9 @@ int ShowDroppedFile(const std::string& path, ToolIo& io) {
   if (ReadAsCompiledLevel(bytes->View(), path)) return RunDump(call, io);
   // An image or a document dropped by mistake: lint would read it as a
   // description without a single section and list every text as missing.
-  if (KindOfFile(bytes->View()) == FileKind::kNeither)
+  // A description saved in an encoding the compiler misreads is lint's to explain.
+  if (KindOfFile(bytes->View()) == FileKind::kNeither &&
+      !MisreadEncoding(bytes->View(), DescriptionFile::FromBytes(bytes->View())))
     return FileFault(io, path, std::nullopt, Say(io.language, Text::kNotALevelAtAll));
   const int status = RunLint(call, io);
   // A description that does not compile has had its message from lint.

@@ -17,6 +17,11 @@ let requestId = 0;
 const store = new Store();
 let keptLevel = null;
 let lastOutline = '';  // what the page says of the text, kept with it
+// The bytes of the description file just opened, and its text once the editor
+// has it: saved untouched, the file is given back byte for byte (its line ends,
+// and a file the tools read otherwise than it was written, stay as they were).
+let openedBytes = null;
+let original = null;
 
 const post = (message, transfer) => self.postMessage(message, transfer || []);
 
@@ -97,7 +102,10 @@ function current() {
 function openFile({bytes, name}) {
   const read = core.openText(bytes, name);
   if (read.kind === 'neither') return {refused: bytes.length === 0 ? 'empty' : 'neither'};
-  if (read.kind === 'description') return {description: read, name};
+  if (read.kind === 'description') {
+    openedBytes = bytes;
+    return {description: read, name};
+  }
   const level = core.openLevel(bytes, name);
   const out = {level: {failure: level.failure, intact: level.intact, damage: level.damage, dump: level.dump,
                        summary: level.summary, chart: level.chart, decompileFailure: level.decompileFailure,
@@ -112,6 +120,8 @@ function openFile({bytes, name}) {
 const handlers = {
   setText(m) {
     text = m.text;
+    original = openedBytes ? {bytes: openedBytes, text} : null;
+    openedBytes = null;
     lastOutline = '';
     keptLevel = m.level || null;
     version = m.version;
@@ -140,6 +150,7 @@ const handlers = {
   },
   openFile: openFile,
   saveDescription() {
+    if (original && original.text === text) return {bytes: original.bytes.slice(), encoding: meta.encoding};
     const bytes = encoded();
     return {bytes: bytes.bytes, encoding: bytes.encoding};
   },

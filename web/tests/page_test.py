@@ -210,6 +210,17 @@ class PageTest(unittest.TestCase):
                 self.assertEqual(self.js(EDITOR_TEXT), text.replace('\r\n', '\n'))
                 self.assertEqual(self.assert_downloads_match_lvbtool(name), content)
 
+    def test_01_a_file_saved_untouched_is_given_back_byte_for_byte(self):
+        text = (ROOT / 'examples' / 'demo.ini').read_bytes().decode('gbk')
+        lf = text.replace('\r\n', '\n')
+        cases = {'mixed-ends': lf.replace('\n', '\r\n', 3).encode('gbk'),
+                 'lone-cr': lf.replace('\n', '\r', 2).encode('gbk')}
+        for name, content in cases.items():
+            with self.subTest(name=name):
+                (self.work / f'{name}.ini').write_bytes(content)
+                self.choose(self.work / f'{name}.ini')
+                self.assertEqual(self.download('save-description', f'{name}.ini'), content)
+
     def test_02_a_misspelt_name_is_found_on_its_line_and_its_quick_fix_mends_it(self):
         self.new_level(0)
         line = next(n for n, text in enumerate(self.js(EDITOR_TEXT).split('\n'), 1) if '=普通僵尸' in text)
