@@ -33,7 +33,7 @@ inline constexpr std::string_view kSocket =
 // CON, NUL, AUX, PRN, COM1-9, LPT1-9 with any extension (Windows).
 inline constexpr std::string_view kReservedName =
     "\xD5\xE2\xCA\xC7\xCF\xB5\xCD\xB3\xB1\xA3\xC1\xF4\xB5\xC4\xC9\xE8\xB1\xB8\xC3\xFB";  // 这是系统保留的设备名
-inline constexpr std::string_view kOther = "\xCF\xB5\xCD\xB3\xB4\xED\xCE\xF3";  // 系统错误
+inline constexpr std::string_view kOther = "\xCF\xB5\xCD\xB3\xB4\xED\xCE\xF3";           // 系统错误
 
 inline std::string_view Of(WriteFailure::Kind kind) {
   using K = WriteFailure::Kind;
