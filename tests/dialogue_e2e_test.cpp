@@ -77,10 +77,11 @@ TEST_P(DialogueTest, AQuotedPathAtEitherPromptIsOnePathWithItsSpaces) {
   // Unquoted, the path stops at the blank; the failure says how to give it whole.
   const ProcessResult r =
       RunProcess(Command(), Path("my levels/demo.ini") + end + Path("nodir/my levels/out.lvb") + end, folder);
-  EXPECT_EQ(r.output, prompts + Shown(GetParam(), u"无法写入“") + Path("nodir/my") +
-                          Shown(GetParam(),
-                                u"”：文件夹不存在\n路径中有空格时，请把整个路径放在英文双引号 \"…\" 中，或把文件拖进这个窗口。\n"
-                                u"请按任意键继续. . .\n"));
+  EXPECT_EQ(r.output,
+            prompts + Shown(GetParam(), u"无法写入“") + Path("nodir/my") +
+                Shown(GetParam(),
+                      u"”：文件夹不存在\n路径中有空格时，请把整个路径放在英文双引号 \"…\" 中，或把文件拖进这个窗口。\n"
+                      u"请按任意键继续. . .\n"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, DialogueTest, testing::Values(Build::kLinux, Build::kWindows, Build::kNode),

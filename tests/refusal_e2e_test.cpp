@@ -266,9 +266,9 @@ TEST_P(RefusalTest, TheNextWriteRemovesWhatAKilledRunLeftAndNothingElse) {
   after.erase(std::remove_if(after.begin(), after.end(), [](const auto& f) { return f.first == "new.lvb"; }),
               after.end());
   auto expected = before;
-  expected.erase(std::remove_if(expected.begin(), expected.end(),
-                                [](const auto& f) { return f.first == ".diy2lvb-dead00.tmp"; }),
-                 expected.end());
+  expected.erase(
+      std::remove_if(expected.begin(), expected.end(), [](const auto& f) { return f.first == ".diy2lvb-dead00.tmp"; }),
+      expected.end());
   EXPECT_TRUE(after == expected);
 }
 
