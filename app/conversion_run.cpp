@@ -126,6 +126,13 @@ int Converse(Console& console, const Clock& clock, const std::string* descriptio
     Pause(console);
     return 0;
   }
+  // Answers piped in from a file are an input of this run too.
+  if (const auto answers = IdentityOfStream(StandardStream::kInput);
+      answers && IdentityOfFile(run.outputPath) == answers) {
+    console.Write(dialogue::kOutputIsTheAnswers);
+    Pause(console);
+    return 0;
+  }
   // An old level there is replaced; another description (dragged in by mistake) never is.
   if (HoldsADescription(run.outputPath)) {
     console.Write(dialogue::kOutputIsADescription);

@@ -32,6 +32,10 @@ inline constexpr std::string_view kOutputIsTheDescription =
     "\xB1\xA3\xB4\xE6\xC2\xB7\xBE\xB6\xBE\xCD\xCA\xC7"
     "DIY"
     "\xCE\xC4\xBC\xFE\xB1\xBE\xC9\xED\xA3\xAC\xC3\xBB\xD3\xD0\xD0\xB4\xC8\xEB\n";  // 保存路径就是DIY文件本身，没有写入
+// Answers read from a file (diy2lvb < answers.txt) that the saving path names: an input of the run is kept.
+inline constexpr std::string_view kOutputIsTheAnswers =
+    "\xB1\xA3\xB4\xE6\xC2\xB7\xBE\xB6\xBE\xCD\xCA\xC7\xB1\xEA\xD7\xBC\xCA\xE4\xC8"
+    "\xEB\xB6\xC1\xB5\xC4\xCE\xC4\xBC\xFE\xA3\xAC\xC3\xBB\xD3\xD0\xD0\xB4\xC8\xEB\n";  // 保存路径就是标准输入读的文件，没有写入
 // diy2lvb --version: the same words as lvbtool's.
 inline constexpr std::string_view kVersion = "diy2lvb " DIY2LVB_VERSION " (compiled level version 0.16j)\n";
 // diy2lvb --help.

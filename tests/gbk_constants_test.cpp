@@ -93,7 +93,8 @@ INSTANTIATE_TEST_SUITE_P(
                         u"用法：diy2lvb [DIY文件]\n不带参数时先问DIY文件的路径，再问保存路径；给出DIY文件（或把它拖到 "
                         u"diy2lvb.exe 上）时直接问保存路径。\n",
                         ""},
-                    Constant{dialogue::kOutputIsADescription, u"保存路径上是一个描述文件，没有替换它\n", ""}));
+                    Constant{dialogue::kOutputIsADescription, u"保存路径上是一个描述文件，没有替换它\n", ""},
+                    Constant{dialogue::kOutputIsTheAnswers, u"保存路径就是标准输入读的文件，没有写入\n", ""}));
 
 // The dialogue and lvbtool word a write failure alike, and the guide
 // explains each reason an author can meet.

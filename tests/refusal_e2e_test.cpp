@@ -49,6 +49,7 @@ class RefusalTest : public testing::TestWithParam<Build> {
       std::filesystem::copy_file(examples + "demo.lvb", folder + "/" + name);
     std::filesystem::create_hard_link(folder + "/a.ini", folder + "/hard.ini");
     std::filesystem::create_symlink("a.ini", folder + "/link.ini");
+    WriteBytes(folder + "/answers.txt", "a.ini\nanswers.txt\n");  // diy2lvb's answers, for diy2lvb < answers.txt
   }
   // `redirect` ("< a.ini", ">> a.ini") is the shell's, as a user types it.
   ProcessResult Lvbtool(const std::vector<std::string>& args, const std::string& redirect = "") {
@@ -58,10 +59,10 @@ class RefusalTest : public testing::TestWithParam<Build> {
     argv.insert(argv.end(), args.begin(), args.end());
     return Run(argv, "", redirect);
   }
-  ProcessResult Dialogue(const std::string& input) {
-    if (Windows()) return Run({DIY2LVB_WINE, DIY2LVB_WINDOWS_EXE}, input);
-    if (Node()) return Run({DIY2LVB_NODE, DIY2LVB_NODE_JS}, input);
-    return Run({DIY2LVB_EXE}, input);
+  ProcessResult Dialogue(const std::string& input, const std::string& redirect = "") {
+    if (Windows()) return Run({DIY2LVB_WINE, DIY2LVB_WINDOWS_EXE}, input, redirect);
+    if (Node()) return Run({DIY2LVB_NODE, DIY2LVB_NODE_JS}, input, redirect);
+    return Run({DIY2LVB_EXE}, input, redirect);
   }
   // Killed after 20 s: what waits for a reader fails its case instead of holding the suite.
   ProcessResult Run(std::vector<std::string> argv, const std::string& input, const std::string& redirect = "") {
@@ -90,7 +91,7 @@ struct Refusal {
   std::vector<std::string> lvbtool;  // its arguments; none for the dialogue
   std::string dialogue;              // diy2lvb's input
   std::u16string said;               // lvbtool's standard error, or what the dialogue says after its prompts
-  std::string redirect = "";         // lvbtool's standard input or output, redirected by the shell
+  std::string redirect = "";         // standard input or output, redirected by the shell
 };
 
 TEST_P(RefusalTest, NothingAnAuthorHasIsWrittenOver) {
@@ -159,6 +160,11 @@ TEST_P(RefusalTest, NothingAnAuthorHasIsWrittenOver) {
       {"another description at the second prompt", {}, "a.ini\ndemo.ini\n", descriptionKept},
       {"a description named .lvb at the second prompt", {}, "a.ini\nsame.lvb\n", descriptionKept},
       {"a UTF-16 description at the second prompt", {}, "a.ini\nutf16.lvb\n", descriptionKept},
+      {"the answers' own file at the second prompt",
+       {},
+       "",
+       u"保存路径就是标准输入读的文件，没有写入\n请按任意键继续. . .\n",
+       "< answers.txt"},
   };
   if (Windows())
     refusals.push_back(
@@ -168,7 +174,7 @@ TEST_P(RefusalTest, NothingAnAuthorHasIsWrittenOver) {
     std::filesystem::create_directory(folder + "/sub");
     const auto before = Contents();
     if (c.lvbtool.empty()) {
-      const ProcessResult r = Dialogue(c.dialogue);
+      const ProcessResult r = Dialogue(c.dialogue, c.redirect);
       EXPECT_EQ(r.exitCode, 0) << c.name;
       EXPECT_EQ(r.output, Windows() ? Gbk(kPrompts + c.said) : Utf8(kPrompts + c.said)) << c.name;
     } else {
