@@ -38,17 +38,15 @@ inline constexpr std::string_view kOutputIsTheAnswers =
     "\xEB\xB6\xC1\xB5\xC4\xCE\xC4\xBC\xFE\xA3\xAC\xC3\xBB\xD3\xD0\xD0\xB4\xC8\xEB\n";  // 保存路径就是标准输入读的文件，没有写入
 // diy2lvb --version: the same words as lvbtool's.
 inline constexpr std::string_view kVersion = "diy2lvb " DIY2LVB_VERSION " (compiled level version 0.16j)\n";
-// diy2lvb --help.
+// diy2lvb --help: 用法：diy2lvb [DIY文件]
+// 不带参数时先问DIY文件的路径，再问保存路径；给出DIY文件（或把它拖到 diy2lvb.exe 上）时直接问保存路径。
 inline constexpr std::string_view kUsage =
     "\xD3\xC3\xB7\xA8\xA3\xBA"
     "diy2lvb [DIY\xCE\xC4\xBC\xFE]\n\xB2\xBB\xB4\xF8\xB2\xCE\xCA\xFD\xCA\xB1\xCF\xC8\xCE\xCA"
     "DIY\xCE\xC4\xBC\xFE\xB5\xC4\xC2\xB7\xBE\xB6\xA3\xAC\xD4\xD9\xCE\xCA\xB1\xA3\xB4\xE6\xC2\xB7\xBE\xB6\xA3\xBB\xB8"
     "\xF8\xB3\xF6"
     "DIY\xCE\xC4\xBC\xFE\xA3\xA8\xBB\xF2\xB0\xD1\xCB\xFC\xCD\xCF\xB5\xBD diy2lvb.exe "
-    "\xC9\xCF\xA3\xA9\xCA\xB1\xD6\xB1\xBD\xD3\xCE\xCA\xB1\xA3\xB4\xE6\xC2\xB7\xBE\xB6\xA1\xA3\n";  // 用法：diy2lvb
-                                                                                                   // [DIY文件]\n不带参数时先问DIY文件的路径，再问保存路径；给出DIY文件（或把它拖到
-                                                                                                   // diy2lvb.exe
-                                                                                                   // 上）时直接问保存路径。\n
+    "\xC9\xCF\xA3\xA9\xCA\xB1\xD6\xB1\xBD\xD3\xCE\xCA\xB1\xA3\xB4\xE6\xC2\xB7\xBE\xB6\xA1\xA3\n";
 // An existing file at the saving path reads as a description: it is kept.
 inline constexpr std::string_view kOutputIsADescription =
     "\xB1\xA3\xB4\xE6\xC2\xB7\xBE\xB6\xC9\xCF\xCA\xC7\xD2\xBB\xB8\xF6\xC3\xE8\xCA\xF6\xCE\xC4\xBC\xFE\xA3\xAC"
