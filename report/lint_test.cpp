@@ -300,7 +300,7 @@ TEST(LintTest, AMisreadEncodingIsSaidAlone) {
       {"UTF-16 with a mark", Utf16(kValid, true), 0, u""},
       {"GBK with a name pasted in UTF-8", Gbk(kTexts.substr(0, kTexts.find(u"关卡背景=") + 5)) + Utf8(u"枫威湖") + "\n",
        0, u""},
-      {"no section at all", std::string("\x00\x81\xFF\xFE garbage \x00\x00", 17), 0, u""},
+      {"no section at all", std::string("\x00\x81\xFF\xFE garbage \x00\x00", 15), 0, u""},
   };
   for (const Case& c : cases) {
     const auto findings = LintFile(FileBytes(c.bytes));
