@@ -107,7 +107,7 @@ def run(cmd, cwd, timeout):
         return None, "timeout"
 
 
-def main():
+def main(fresh=False):
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--files", nargs="*", default=FILES)
     parser.add_argument("--only", nargs="*", type=int)
@@ -127,6 +127,8 @@ def main():
 
     # A copy of the tracked tree: the worktree is never touched.
     tree = os.path.join(args.work, "src")
+    if os.path.exists(args.work) and not os.path.exists(os.path.join(args.work, "build", "unit_tests")):
+        shutil.rmtree(args.work)  # a copy whose build never finished
     build = os.path.join(args.work, "build")
     files = subprocess.run(["git", "ls-files", "-z"], cwd=ROOT, stdout=subprocess.PIPE, check=True).stdout
     for name in files.decode().split("\0"):
@@ -143,8 +145,12 @@ def main():
     test_cmd = [os.path.join(build, "unit_tests"), "--gtest_filter=" + TEST_FILTER, "--gtest_brief=1"]
     code, output = run(build_cmd, tree, 1800)
     if code != 0:
-        print(output)
-        return 1
+        if fresh:
+            print(output)
+            return 1
+        # The tree moved on since the copy was built (files added, removed, renamed): build it afresh.
+        shutil.rmtree(args.work)
+        return main(fresh=True)
     code, output = run(test_cmd, tree, 600)
     if code != 0:
         print("the unmutated tree fails its tests:\n" + output)
