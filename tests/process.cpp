@@ -9,9 +9,11 @@
 #include <cstdlib>
 #include <thread>
 
-ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string& input, const std::string& folder,
-                         const std::vector<std::string>& env) {
-  int in[2], out[2], err[2];
+namespace {
+
+// The program started on three pipes: the parent keeps in[1], out[0] and err[0].
+pid_t Start(const std::vector<std::string>& argv, const std::string& folder, const std::vector<std::string>& env,
+            int in[2], int out[2], int err[2]) {
   // Close-on-exec: a program that leaves a daemon behind (tmux) must not keep them open.
   if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) std::abort();
   const pid_t pid = fork();
@@ -31,6 +33,15 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string
   close(out[1]);
   close(err[1]);
   signal(SIGPIPE, SIG_IGN);
+  return pid;
+}
+
+}  // namespace
+
+ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string& input, const std::string& folder,
+                         const std::vector<std::string>& env) {
+  int in[2], out[2], err[2];
+  const pid_t pid = Start(argv, folder, env, in, out, err);
   std::thread writer([&] {
     size_t done = 0;
     while (done < input.size()) {
@@ -61,23 +72,7 @@ ProcessResult RunProcessInStages(const std::vector<std::string>& argv, const std
                                  const std::function<bool(const std::string&, size_t)>& ready,
                                  const std::vector<std::string>& env, std::chrono::milliseconds patience) {
   int in[2], out[2], err[2];
-  if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) std::abort();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    dup2(in[0], 0);
-    dup2(out[1], 1);
-    dup2(err[1], 2);
-    for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    execvp(args[0], args.data());
-    _exit(127);
-  }
-  close(in[0]);
-  close(out[1]);
-  close(err[1]);
-  signal(SIGPIPE, SIG_IGN);
+  const pid_t pid = Start(argv, "", env, in, out, err);
   ProcessResult result;
   // Each stage is written whole by a thread of its own, so that reading never waits on writing.
   std::thread writer;
