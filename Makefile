@@ -97,8 +97,9 @@ fuzz:
 mutation-sweep:
 	python3 tools/mutation_sweep.py --jobs $(JOBS) $(SWEEP_ARGS)
 
-# Benchmarks (figures, never pass/fail): whole runs beside `wc -l`, then the
-# in-process parse and compile with their growth fit.
+# Benchmarks (figures, never pass/fail): whole runs against the floor program
+# (also pinned to one processor), then the in-process parse and compile with
+# their growth fit.
 .PHONY: bench
 bench:
 	cmake --preset bench
