@@ -3,9 +3,12 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <random>
 
@@ -45,18 +48,44 @@ WriteFailure Reason(int error) {
   }
 }
 
-// Returns 0 or the errno of the first failed write.
-int WriteAll(int fd, const uint8_t* data, size_t size) {
-  while (size > 0) {
-    const ssize_t n = write(fd, data, size);
+// Writes the pieces in order, as many in one call as the system takes;
+// returns 0 or the errno of the first failed write.
+int WriteAll(int fd, std::span<const OutputPiece> pieces) {
+#ifdef IOV_MAX
+  constexpr int kBatch = IOV_MAX;
+#else
+  constexpr int kBatch = 16;
+#endif
+  constexpr size_t kMostInOneCall = size_t{1} << 30;  // below any ssize_t's limit
+  iovec batch[kBatch];
+  size_t index = 0, offset = 0;  // the first byte not yet written
+  for (;;) {
+    int count = 0;
+    size_t total = 0;
+    for (size_t i = index, at = offset; i < pieces.size() && count < kBatch && total < kMostInOneCall; ++i, at = 0) {
+      const size_t length = std::min(pieces[i].size - at, kMostInOneCall - total);
+      if (length == 0) continue;
+      batch[count++] = iovec{const_cast<uint8_t*>(static_cast<const uint8_t*>(pieces[i].data) + at), length};
+      total += length;
+    }
+    if (count == 0) return 0;
+    const ssize_t n = writev(fd, batch, count);
     if (n < 0) {
       if (errno == EINTR) continue;
       return errno;
     }
-    data += n;
-    size -= static_cast<size_t>(n);
+    if (n == 0) return EIO;  // no progress: no loop for ever
+    for (size_t left = static_cast<size_t>(n); left > 0;) {
+      const size_t rest = pieces[index].size - offset;
+      if (left < rest) {
+        offset += left;
+        break;
+      }
+      left -= rest;
+      ++index;
+      offset = 0;
+    }
   }
-  return 0;
 }
 
 // The descriptor a path names when it is one of this process's open streams
@@ -76,11 +105,6 @@ std::optional<int> OwnDescriptor(std::string_view path) {
     }
     return fd;
   }
-  return std::nullopt;
-}
-
-std::optional<WriteFailure> WriteToDescriptor(int fd, const uint8_t* data, size_t size) {
-  if (const int error = WriteAll(fd, data, size)) return Reason(error);
   return std::nullopt;
 }
 
@@ -125,22 +149,30 @@ int FollowLinks(std::string& target, struct stat& info, bool& exists, std::optio
   }
 }
 
-// The temporary file, named only while it has a name, and removed by a
-// signal that ends the run. Its name is short and of one length, so that any
-// output name the file system takes leaves room for it.
+// The temporary files, each named only while it has a name, and removed by a
+// signal that ends the run. Their names are short and of one length, so that
+// any output name the file system takes leaves room for them.
 constexpr int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP};
-int gFolder = -1;
-char gTemporary[kTemporaryNameLength + 1];  // empty while no temporary name exists
+constexpr size_t kOpenFiles = 8;  // output files open at once
+struct Temporary {
+  bool taken;
+  int folder;
+  char name[kTemporaryNameLength + 1];  // empty while no temporary name exists
+};
+Temporary gTemporaries[kOpenFiles];
+size_t gTaken = 0;
+bool gInstalled[3];
 struct sigaction gPrevious[3];
 
-extern "C" void RemoveTemporaryAndStop(int signal) {
-  if (gTemporary[0]) unlinkat(gFolder, gTemporary, 0);
+extern "C" void RemoveTemporariesAndStop(int signal) {
+  for (const Temporary& t : gTemporaries)
+    if (t.taken && t.name[0]) unlinkat(t.folder, t.name, 0);
   for (size_t i = 0; i < 3; ++i)
     if (kCleanupSignals[i] == signal) sigaction(signal, &gPrevious[i], nullptr);
   raise(signal);  // delivered, as it was meant, once this handler returns
 }
 
-// Signals are held off while the temporary name comes or goes, so that the
+// Signals are held off while a temporary name comes or goes, so that the
 // handler never sees a name half set or removes one that is not ours.
 class SignalsHeld {
  public:
@@ -156,27 +188,29 @@ class SignalsHeld {
   sigset_t before;
 };
 
+// One output file's temporary name; the handler is in place while any is held.
 class TemporaryGuard {
  public:
-  explicit TemporaryGuard(int folder) {
-    gFolder = folder;
-    gTemporary[0] = 0;
-    struct sigaction action {};
-    action.sa_handler = RemoveTemporaryAndStop;
-    sigemptyset(&action.sa_mask);
-    for (size_t i = 0; i < 3; ++i) {
-      sigaction(kCleanupSignals[i], nullptr, &gPrevious[i]);
-      installed[i] = gPrevious[i].sa_handler != SIG_IGN;  // an ignored signal (nohup) stays ignored
-      if (installed[i]) sigaction(kCleanupSignals[i], &action, nullptr);
+  // Returns false when as many files are open as there are places.
+  bool Take(int folder) {
+    const SignalsHeld held;
+    for (size_t i = 0; i < kOpenFiles; ++i) {
+      if (gTemporaries[i].taken) continue;
+      gTemporaries[i] = Temporary{true, folder, {}};
+      slot = &gTemporaries[i];
+      if (gTaken++ == 0) Install();
+      return true;
     }
+    return false;
   }
-  ~TemporaryGuard() {
-    Forget();
-    for (size_t i = 0; i < 3; ++i)
-      if (installed[i]) sigaction(kCleanupSignals[i], &gPrevious[i], nullptr);
+  void Release() {
+    if (!slot) return;
+    const SignalsHeld held;
+    slot->taken = false;
+    slot->name[0] = 0;
+    slot = nullptr;
+    if (--gTaken == 0) Uninstall();
   }
-  TemporaryGuard(const TemporaryGuard&) = delete;
-  TemporaryGuard& operator=(const TemporaryGuard&) = delete;
 
   // Runs `create(name)` (0 or -1 and errno) under fresh names until one is
   // not taken; returns 0 or the errno that stopped it.
@@ -189,27 +223,43 @@ class TemporaryGuard {
       const std::string fresh = FreshTemporaryName([&] { return engine(); });
       std::memcpy(name, fresh.c_str(), sizeof name);
       if (create(name) == 0) {
-        std::memcpy(gTemporary, name, sizeof name);
+        std::memcpy(slot->name, name, sizeof name);
         return 0;
       }
       if (errno != EEXIST) return errno;
     }
     return EEXIST;
   }
-  const char* Named() const { return gTemporary; }
+  const char* Named() const { return slot->name; }
   // The name is gone (renamed or removed): nothing is left to clean up.
   void Forget() {
     const SignalsHeld held;
-    gTemporary[0] = 0;
+    slot->name[0] = 0;
   }
   void Remove() {
+    if (!slot) return;
     const SignalsHeld held;
-    if (gTemporary[0]) unlinkat(gFolder, gTemporary, 0);
-    gTemporary[0] = 0;
+    if (slot->name[0]) unlinkat(slot->folder, slot->name, 0);
+    slot->name[0] = 0;
   }
 
  private:
-  bool installed[3] = {};
+  static void Install() {
+    struct sigaction action {};
+    action.sa_handler = RemoveTemporariesAndStop;
+    sigemptyset(&action.sa_mask);
+    for (size_t i = 0; i < 3; ++i) {
+      sigaction(kCleanupSignals[i], nullptr, &gPrevious[i]);
+      gInstalled[i] = gPrevious[i].sa_handler != SIG_IGN;  // an ignored signal (nohup) stays ignored
+      if (gInstalled[i]) sigaction(kCleanupSignals[i], &action, nullptr);
+    }
+  }
+  static void Uninstall() {
+    for (size_t i = 0; i < 3; ++i)
+      if (gInstalled[i]) sigaction(kCleanupSignals[i], &gPrevious[i], nullptr);
+  }
+
+  Temporary* slot = nullptr;
 };
 
 // While the run holds its temporary file, the file is locked; a later run
@@ -302,73 +352,112 @@ int Publish(TemporaryGuard& temporary, int folder, int fd, bool unnamed, const s
 
 }  // namespace
 
-std::optional<WriteFailure> WriteWholeFile(const std::string& path, const uint8_t* data, size_t size,
-                                           IfExists ifExists) {
+struct OutputFile::State {
+  std::optional<int> stream;  // one of the process's own, written as it is
+  int folder = -1;
+  int fd = -1;
+  bool unnamed = false;
+  std::optional<struct stat> replaced;  // the file put in place of
+  std::string name;                     // in the folder
+  IfExists ifExists = IfExists::kReplace;
+  TemporaryGuard temporary;
+  std::optional<WriteFailure> failed;
+
+  // Closes what is open; the temporary file goes, unless it has its name.
+  void Close() {
+    if (fd >= 0) close(fd);
+    fd = -1;
+    temporary.Remove();
+    temporary.Release();
+    if (folder >= 0) close(folder);
+    folder = -1;
+  }
+  ~State() { Close(); }
+};
+
+OutputFile::OutputFile(std::unique_ptr<State> state_) : state(std::move(state_)) {}
+OutputFile::OutputFile(OutputFile&&) noexcept = default;
+OutputFile& OutputFile::operator=(OutputFile&&) noexcept = default;
+OutputFile::~OutputFile() = default;
+
+std::variant<OutputFile, WriteFailure> OutputFile::Create(const std::string& path, IfExists ifExists) {
   if (path.empty()) return Failure(WriteFailure::Kind::kEmptyPath);
   // A lowered file-size limit must fail the write, not kill the tool.
   signal(SIGXFSZ, SIG_IGN);
 
+  auto state = std::make_unique<State>();
   std::string target = path;
   struct stat info {};
   bool exists = false;
-  std::optional<int> descriptor;
-  if (const int error = FollowLinks(target, info, exists, descriptor)) return Reason(error);
-  if (descriptor) return WriteToDescriptor(*descriptor, data, size);
+  if (const int error = FollowLinks(target, info, exists, state->stream)) return Reason(error);
+  if (state->stream) return OutputFile(std::move(state));
   if (exists) {
     if (const auto refusal = RefusalOf(info.st_mode)) return Failure(*refusal);
     if (ifExists == IfExists::kKeep) return Failure(WriteFailure::Kind::kExists);
     // Replacing takes what writing in place would take: the right to write the file.
     if (faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0 && (errno == EACCES || errno == EROFS))
       return Reason(errno);
+    state->replaced = info;
   }
 
   const std::string folderPath = FolderOf(target);
-  const std::string name = target.substr(folderPath.size());
+  state->name = target.substr(folderPath.size());
+  state->ifExists = ifExists;
 #ifdef O_PATH
-  const int folder = open(folderPath.empty() ? "." : folderPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  state->folder = open(folderPath.empty() ? "." : folderPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
 #else
-  const int folder = open(folderPath.empty() ? "." : folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  state->folder = open(folderPath.empty() ? "." : folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 #endif
-  if (folder < 0) return Reason(errno);
+  if (state->folder < 0) return Reason(errno);
+  const int folder = state->folder;
 
   RemoveLeftovers(folder);
-  int error = 0;
-  {
-    TemporaryGuard temporary(folder);
-    int fd = OpenUnnamed(folder);
-    const bool unnamed = fd >= 0;
-    if (unnamed) {
-      Lock(fd, false);  // nobody else can reach it yet
-    } else if (UnnamedUnsupported(errno)) {
-      error = temporary.Name([&](const char* t) {
-        fd = openat(folder, t, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0) return -1;
-        // A later run that took it for a leftover before it was locked has removed it: another name.
-        if (!Lock(fd, true) || SameInode(folder, t, fd)) return 0;
-        close(fd);
-        errno = EEXIST;
-        return -1;
-      });
-    } else {
-      error = errno;
-    }
-    if (error == 0) {
-      error = WriteAll(fd, data, size);
-      if (error == 0 && exists) {
-        // Where the owner cannot be kept, the group may still be.
-        if (fchown(fd, info.st_uid, info.st_gid) != 0 && fchown(fd, static_cast<uid_t>(-1), info.st_gid) != 0) {
-          // Neither may be kept by this user: the file is then theirs, with the old permissions.
-        }
-        if (fchmod(fd, info.st_mode & 0777) != 0) error = errno;
-      }
-      if (error == 0 && fsync(fd) != 0 && errno != EINVAL) error = errno;
-      // Closed only once it has its name: until then its lock tells it from a leftover.
-      if (error == 0) error = Publish(temporary, folder, fd, unnamed, name, ifExists);
-      close(fd);
-      if (error != 0) temporary.Remove();
-    }
+  if (!state->temporary.Take(folder)) return Reason(EMFILE);
+  int& fd = state->fd;
+  fd = OpenUnnamed(folder);
+  state->unnamed = fd >= 0;
+  if (state->unnamed) {
+    Lock(fd, false);  // nobody else can reach it yet
+    return OutputFile(std::move(state));
   }
-  close(folder);
+  if (!UnnamedUnsupported(errno)) return Reason(errno);
+  const int error = state->temporary.Name([&](const char* t) {
+    fd = openat(folder, t, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) return -1;
+    // A later run that took it for a leftover before it was locked has removed it: another name.
+    if (!Lock(fd, true) || SameInode(folder, t, fd)) return 0;
+    close(fd);
+    fd = -1;
+    errno = EEXIST;
+    return -1;
+  });
   if (error != 0) return Reason(error);
-  return std::nullopt;
+  return OutputFile(std::move(state));
+}
+
+std::optional<WriteFailure> OutputFile::Write(std::span<const OutputPiece> pieces) {
+  if (state->failed) return state->failed;
+  const int fd = state->stream ? *state->stream : state->fd;
+  if (const int error = fd < 0 ? EBADF : WriteAll(fd, pieces)) state->failed = Reason(error);
+  return state->failed;
+}
+
+std::optional<WriteFailure> OutputFile::Commit() {
+  State& s = *state;
+  if (s.failed || s.stream) return s.failed;
+  int error = s.fd < 0 ? EBADF : 0;
+  if (error == 0 && s.replaced) {
+    // Where the owner cannot be kept, the group may still be.
+    if (fchown(s.fd, s.replaced->st_uid, s.replaced->st_gid) != 0 &&
+        fchown(s.fd, static_cast<uid_t>(-1), s.replaced->st_gid) != 0) {
+      // Neither may be kept by this user: the file is then theirs, with the old permissions.
+    }
+    if (fchmod(s.fd, s.replaced->st_mode & 0777) != 0) error = errno;
+  }
+  if (error == 0 && fsync(s.fd) != 0 && errno != EINVAL) error = errno;
+  // Closed only once it has its name: until then its lock tells it from a leftover.
+  if (error == 0) error = Publish(s.temporary, s.folder, s.fd, s.unnamed, s.name, s.ifExists);
+  s.Close();
+  if (error != 0) s.failed = Reason(error);
+  return s.failed;
 }

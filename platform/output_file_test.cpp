@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <span>
+#include <vector>
 
 #ifndef _WIN32
 #include <fcntl.h>
@@ -86,6 +88,63 @@ TEST(OutputFileTest, KeepingAnExistingFileLeavesItAsItWas) {
   EXPECT_EQ(ReadBytes(folder + "/out.ini").size(), 16u);
   EXPECT_FALSE(WriteWholeFile(folder + "/new.ini", kBytes, 3, IfExists::kKeep));
   EXPECT_EQ(Listing(folder), (std::vector<std::string>{"new.ini", "out.ini"}));
+}
+
+// Many pieces (more than one system call takes), empty ones among them, in
+// more than one Write: the file holds them in order, and only once committed.
+TEST(OutputFileTest, PiecesAreWrittenInOrderAndPutInPlaceByCommit) {
+  const std::string folder = MakeTempFolder();
+  WriteBytes(folder + "/out.lvb", "old");
+  std::vector<uint8_t> bytes(3000 * 3 + 300000);
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 7 + i / 251);
+  std::vector<OutputPiece> pieces;
+  for (size_t at = 0, i = 0; at < bytes.size(); ++i) {
+    const size_t size = i < 3000 ? i % 7 : bytes.size() - at;
+    pieces.push_back(OutputPiece{bytes.data() + at, size});
+    at += size;
+  }
+  auto created = OutputFile::Create(folder + "/out.lvb");
+  ASSERT_TRUE(std::holds_alternative<OutputFile>(created));
+  OutputFile file = std::move(std::get<OutputFile>(created));  // moved: still the same file
+  const std::span<const OutputPiece> all(pieces);
+  EXPECT_FALSE(file.Write(all.first(1234)));
+  EXPECT_FALSE(file.Write(all.subspan(1234)));
+  EXPECT_EQ(ReadBytes(folder + "/out.lvb"), (std::vector<uint8_t>{'o', 'l', 'd'}));
+  EXPECT_FALSE(file.Commit());
+  EXPECT_EQ(ReadBytes(folder + "/out.lvb"), bytes);
+  EXPECT_EQ(Listing(folder), std::vector<std::string>{"out.lvb"});
+}
+
+TEST(OutputFileTest, AFileLeftUncommittedLeavesNothingBehind) {
+  const std::string folder = MakeTempFolder();
+  WriteBytes(folder + "/old.lvb", "old");
+  for (const char* name : {"old.lvb", "new.lvb"}) {
+    auto created = OutputFile::Create(folder + "/" + name);
+    ASSERT_TRUE(std::holds_alternative<OutputFile>(created)) << name;
+    const OutputPiece piece{kBytes, 3};
+    EXPECT_FALSE(std::get<OutputFile>(created).Write(std::span(&piece, 1))) << name;
+  }
+  EXPECT_EQ(Listing(folder), std::vector<std::string>{"old.lvb"});
+  EXPECT_EQ(ReadBytes(folder + "/old.lvb"), (std::vector<uint8_t>{'o', 'l', 'd'}));
+}
+
+// Each open file has its own temporary: committed or dropped in any order, each keeps to its own.
+TEST(OutputFileTest, FilesOpenAtOnceKeepApart) {
+  const std::string folder = MakeTempFolder();
+  std::vector<OutputFile> files;
+  for (const char* name : {"a.lvb", "b.lvb", "c.lvb"}) {
+    auto created = OutputFile::Create(folder + "/" + name);
+    ASSERT_TRUE(std::holds_alternative<OutputFile>(created)) << name;
+    files.push_back(std::move(std::get<OutputFile>(created)));
+    const OutputPiece piece{name, 1};
+    EXPECT_FALSE(files.back().Write(std::span(&piece, 1)));
+  }
+  EXPECT_FALSE(files[2].Commit());
+  files.erase(files.begin() + 1);
+  EXPECT_FALSE(files[0].Commit());
+  files.clear();
+  EXPECT_EQ(Listing(folder), (std::vector<std::string>{"a.lvb", "c.lvb"}));
+  EXPECT_EQ(ReadBytes(folder + "/c.lvb"), std::vector<uint8_t>{'c'});
 }
 
 #ifdef _WIN32

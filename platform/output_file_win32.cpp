@@ -1,7 +1,9 @@
 #include <windows.h>
 
 #include <iterator>
+#include <optional>
 #include <random>
+#include <span>
 
 #include "platform/output_file.h"
 #include "platform/temporary_name.h"
@@ -45,13 +47,16 @@ WriteFailure Reason(DWORD error) {
   }
 }
 
-DWORD WriteAll(HANDLE file, const uint8_t* data, size_t size) {
-  while (size > 0) {
-    DWORD written = 0;
-    const DWORD chunk = size > (1u << 30) ? (1u << 30) : static_cast<DWORD>(size);
-    if (!WriteFile(file, data, chunk, &written, nullptr)) return GetLastError();
-    data += written;
-    size -= written;
+DWORD WriteAll(HANDLE file, std::span<const OutputPiece> pieces) {
+  for (const OutputPiece& piece : pieces) {
+    const auto* data = static_cast<const uint8_t*>(piece.data);
+    for (size_t size = piece.size; size > 0;) {
+      DWORD written = 0;
+      const DWORD chunk = size > (1u << 30) ? (1u << 30) : static_cast<DWORD>(size);
+      if (!WriteFile(file, data, chunk, &written, nullptr)) return GetLastError();
+      data += written;
+      size -= written;
+    }
   }
   return ERROR_SUCCESS;
 }
@@ -96,22 +101,76 @@ void RemoveLeftovers(const std::wstring& folder) {
   FindClose(search);
 }
 
-// Ctrl+C, Ctrl+Break or a closed console window removes the temporary file
+// Ctrl+C, Ctrl+Break or a closed console window removes the temporary files
 // before the process ends (the handler runs on a thread of its own).
-wchar_t cleanupPath[32768];
-volatile LONG cleanupArmed = 0;
+constexpr size_t kOpenFiles = 4;  // output files open at once
+wchar_t cleanupPaths[kOpenFiles][32768];
+volatile LONG cleanupArmed[kOpenFiles];
+bool cleanupTaken[kOpenFiles];  // by this thread alone
+size_t cleanupsTaken = 0;
 
-BOOL WINAPI RemoveTemporary(DWORD) {
-  if (InterlockedCompareExchange(&cleanupArmed, 0, 1) == 1) DeleteFileW(cleanupPath);
+BOOL WINAPI RemoveTemporaries(DWORD) {
+  for (size_t i = 0; i < kOpenFiles; ++i)
+    if (InterlockedCompareExchange(&cleanupArmed[i], 0, 1) == 1) DeleteFileW(cleanupPaths[i]);
   return FALSE;  // the usual handling ends the process
+}
+
+// The place the handler knows the temporary by, if one is free and the name fits.
+std::optional<size_t> ArmCleanup(const std::wstring& temporary) {
+  if (temporary.size() >= std::size(cleanupPaths[0])) return std::nullopt;
+  for (size_t i = 0; i < kOpenFiles; ++i) {
+    if (cleanupTaken[i]) continue;
+    cleanupTaken[i] = true;
+    temporary.copy(cleanupPaths[i], temporary.size());
+    cleanupPaths[i][temporary.size()] = 0;
+    InterlockedExchange(&cleanupArmed[i], 1);
+    if (cleanupsTaken++ == 0) SetConsoleCtrlHandler(RemoveTemporaries, TRUE);
+    return i;
+  }
+  return std::nullopt;
+}
+
+// Whether the temporary still has its name: once disarmed here, the handler no longer touches it.
+bool DisarmCleanup(size_t slot) {
+  const bool stillNamed = InterlockedCompareExchange(&cleanupArmed[slot], 0, 1) == 1;
+  cleanupTaken[slot] = false;
+  if (--cleanupsTaken == 0) SetConsoleCtrlHandler(RemoveTemporaries, FALSE);
+  return stillNamed;
 }
 
 }  // namespace
 
-std::optional<WriteFailure> WriteWholeFile(const std::string& path, const uint8_t* data, size_t size,
-                                           IfExists ifExists) {
+struct OutputFile::State {
+  std::wstring target, temporary;
+  IfExists ifExists = IfExists::kReplace;
+  HANDLE file = INVALID_HANDLE_VALUE;
+  std::optional<size_t> cleanup;
+  std::optional<WriteFailure> failed;
+
+  // Closes the file; the temporary goes, unless `moved` (it has its final name).
+  DWORD Close(bool moved) {
+    DWORD error = ERROR_SUCCESS;
+    if (file != INVALID_HANDLE_VALUE && !CloseHandle(file)) error = GetLastError();
+    file = INVALID_HANDLE_VALUE;
+    const bool stillNamed = cleanup ? DisarmCleanup(*cleanup) : !temporary.empty();
+    cleanup.reset();
+    if (!moved && stillNamed) DeleteFileW(temporary.c_str());
+    temporary.clear();
+    return error;
+  }
+  ~State() { Close(false); }
+};
+
+OutputFile::OutputFile(std::unique_ptr<State> state_) : state(std::move(state_)) {}
+OutputFile::OutputFile(OutputFile&&) noexcept = default;
+OutputFile& OutputFile::operator=(OutputFile&&) noexcept = default;
+OutputFile::~OutputFile() = default;
+
+std::variant<OutputFile, WriteFailure> OutputFile::Create(const std::string& path, IfExists ifExists) {
   if (path.empty()) return Failure(WriteFailure::Kind::kEmptyPath);
-  const std::wstring target = WidePath(path);
+  auto state = std::make_unique<State>();
+  const std::wstring& target = state->target = WidePath(path);
+  state->ifExists = ifExists;
   if (IsReservedName(target)) return Failure(WriteFailure::Kind::kReservedName);
   const DWORD attributes = GetFileAttributesW(target.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
@@ -135,37 +194,39 @@ std::optional<WriteFailure> WriteWholeFile(const std::string& path, const uint8_
   const size_t slash = target.find_last_of(L"\\/:");
   const std::wstring folder = slash == std::wstring::npos ? std::wstring() : target.substr(0, slash + 1);
   RemoveLeftovers(folder);
-  std::wstring temporary;
-  HANDLE file = INVALID_HANDLE_VALUE;
-  for (int attempt = 0; attempt < 16 && file == INVALID_HANDLE_VALUE; ++attempt) {
-    temporary = folder + TemporaryName();
+  for (int attempt = 0; attempt < 16 && state->file == INVALID_HANDLE_VALUE; ++attempt) {
+    const std::wstring temporary = folder + TemporaryName();
     // Shared for deletion: the console handler removes it, and MoveFileEx names it, while it is open.
-    file = CreateFileW(temporary.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
-                       nullptr);
-    if (file == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) return Reason(GetLastError());
+    state->file = CreateFileW(temporary.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (state->file == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) return Reason(GetLastError());
+    if (state->file != INVALID_HANDLE_VALUE) state->temporary = temporary;
   }
-  if (file == INVALID_HANDLE_VALUE) return Reason(ERROR_FILE_EXISTS);
-  const bool handled = temporary.size() < std::size(cleanupPath);
-  if (handled) {
-    temporary.copy(cleanupPath, temporary.size());
-    cleanupPath[temporary.size()] = 0;
-    InterlockedExchange(&cleanupArmed, 1);
-    SetConsoleCtrlHandler(RemoveTemporary, TRUE);
-  }
+  if (state->file == INVALID_HANDLE_VALUE) return Reason(ERROR_FILE_EXISTS);
+  state->cleanup = ArmCleanup(state->temporary);
+  return OutputFile(std::move(state));
+}
 
-  DWORD error = WriteAll(file, data, size);
-  if (error == ERROR_SUCCESS && !FlushFileBuffers(file)) error = GetLastError();
+std::optional<WriteFailure> OutputFile::Write(std::span<const OutputPiece> pieces) {
+  State& s = *state;
+  if (s.failed) return s.failed;
+  const DWORD error = s.file == INVALID_HANDLE_VALUE ? ERROR_INVALID_HANDLE : WriteAll(s.file, pieces);
+  if (error != ERROR_SUCCESS) s.failed = Reason(error);
+  return s.failed;
+}
+
+std::optional<WriteFailure> OutputFile::Commit() {
+  State& s = *state;
+  if (s.failed) return s.failed;
+  DWORD error = s.file == INVALID_HANDLE_VALUE ? ERROR_INVALID_HANDLE : ERROR_SUCCESS;
+  if (error == ERROR_SUCCESS && !FlushFileBuffers(s.file)) error = GetLastError();
   // Kept open until it has its name: an open file is no leftover to a later run.
-  const DWORD replace = ifExists == IfExists::kReplace ? MOVEFILE_REPLACE_EXISTING : 0;
-  if (error == ERROR_SUCCESS && !MoveFileExW(temporary.c_str(), target.c_str(), replace | MOVEFILE_WRITE_THROUGH))
+  const DWORD replace = s.ifExists == IfExists::kReplace ? MOVEFILE_REPLACE_EXISTING : 0;
+  if (error == ERROR_SUCCESS && !MoveFileExW(s.temporary.c_str(), s.target.c_str(), replace | MOVEFILE_WRITE_THROUGH))
     error = GetLastError();
-  if (!CloseHandle(file) && error == ERROR_SUCCESS) error = GetLastError();
-  // Once disarmed here, the handler no longer touches the name.
-  const bool stillNamed = !handled || InterlockedCompareExchange(&cleanupArmed, 0, 1) == 1;
-  if (handled) SetConsoleCtrlHandler(RemoveTemporary, FALSE);
-  if (error != ERROR_SUCCESS) {
-    if (stillNamed) DeleteFileW(temporary.c_str());
-    return Reason(error);
-  }
-  return std::nullopt;
+  const bool moved = error == ERROR_SUCCESS;
+  const DWORD closing = s.Close(moved);
+  if (error == ERROR_SUCCESS) error = closing;
+  if (error != ERROR_SUCCESS) s.failed = Reason(error);
+  return s.failed;
 }
