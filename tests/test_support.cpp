@@ -71,7 +71,11 @@ std::string MakeTempFolder() {
 
 std::vector<uint8_t> ReadBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+  std::vector<uint8_t> bytes;
+  // In blocks: a byte at a time takes a debug build a tenth of a second a megabyte.
+  char block[65536];
+  while (in.read(block, sizeof block) || in.gcount() > 0) bytes.insert(bytes.end(), block, block + in.gcount());
+  return bytes;
 }
 
 void WriteBytes(const std::string& path, std::string_view bytes) {
