@@ -17,6 +17,7 @@
 #include "description/name_tables.h"
 #include "description/wave_keys.h"
 #include "process.h"
+#include "text/cp936.h"
 #include "test_support.h"
 
 namespace {
@@ -99,18 +100,31 @@ std::string SanitizerOptions() {
   return std::string("ASAN_OPTIONS=") + (options ? std::string(options) + ":" : "") + "verify_asan_link_order=0";
 }
 
-void ExpectALevelOfWhatWasReadOrAFault(bool dialogue) {
-  const std::string original = Description(), appended = Appended();
+// The bytes of a GBK text as a file in `encoding` holds them; `start` says
+// whether they begin the file (and so carry its byte-order mark).
+enum class Encoding { kGbk, kUtf8, kUtf16 };
+std::string Encoded(const std::string& gbk, Encoding encoding, bool start) {
+  if (encoding == Encoding::kGbk) return gbk;
+  const std::u16string text = AnsiToWide(gbk);
+  const std::string bytes = encoding == Encoding::kUtf8 ? "\xEF\xBB\xBF" + Utf8(text) : Utf16(text, true);
+  return start ? bytes : bytes.substr(encoding == Encoding::kUtf8 ? 3 : 2);
+}
+
+void ExpectALevelOfWhatWasReadOrAFault(bool dialogue, Encoding encoding = Encoding::kGbk) {
+  const std::string original = Encoded(Description(), encoding, true);
+  const std::string appended = Encoded(Appended(), encoding, false);
+  const size_t cutLength = Encoded(Description().substr(0, CutLength()), encoding, true).size();
   const std::string aside = MakeTempFolder();
   WriteBytes(aside + "/appended.ini", appended);
   const auto bytesOf = [](const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); };
   const auto whole = LevelOf(bytesOf(original));
   ASSERT_TRUE(whole) << "the description compiles";
   ASSERT_NE(LevelOf(bytesOf(original + appended)), whole) << "what is appended changes the level";
-  const auto cut = LevelOf(bytesOf(original.substr(0, CutLength())));
+  const auto cut = LevelOf(bytesOf(original.substr(0, cutLength)));
   ASSERT_TRUE(cut && cut != whole) << "what is cut changes the level, which still compiles";
   for (const Change& change : kChanges) {
-    const std::string name = std::string(dialogue ? "diy2lvb: " : "lvbtool compile: ") + change.name;
+    const char* encodingName = encoding == Encoding::kGbk ? "" : encoding == Encoding::kUtf8 ? " (UTF-8)" : " (UTF-16)";
+    const std::string name = std::string(dialogue ? "diy2lvb" : "lvbtool compile") + encodingName + ": " + change.name;
     const std::string folder = MakeTempFolder();
     WriteBytes(folder + "/desc.ini", original);
     const std::string log = aside + "/read.log";
@@ -124,7 +138,7 @@ void ExpectALevelOfWhatWasReadOrAFault(bool dialogue) {
                                     "READ_CHANGE_AT=" + std::to_string(at),
                                     "READ_CHANGE_LOG=" + log};
     env.push_back(change.grow ? "READ_CHANGE_APPEND=" + aside + "/appended.ini"
-                              : "READ_CHANGE_CUT=" + std::to_string(CutLength()));
+                              : "READ_CHANGE_CUT=" + std::to_string(cutLength));
     const ProcessResult r = dialogue
                                 ? RunProcess({DIY2LVB_EXE}, "desc.ini\nout.lvb\n", folder, env)
                                 : RunProcess({LVBTOOL_EXE, "compile", "desc.ini", "-o", "out.lvb"}, "", folder, env);
@@ -169,5 +183,14 @@ void ExpectALevelOfWhatWasReadOrAFault(bool dialogue) {
 TEST(ReadChangeTest, LvbtoolCompileWritesALevelOfWhatItReadOrSaysWhyNot) { ExpectALevelOfWhatWasReadOrAFault(false); }
 
 TEST(ReadChangeTest, Diy2lvbWritesALevelOfWhatItReadOrSaysWhyNot) { ExpectALevelOfWhatWasReadOrAFault(true); }
+
+// A reader in chunks decodes these as they come (slow: the "WhileItIsRead" of the names).
+TEST(ReadChangeTest, AUtf8DescriptionChangedWhileItIsReadGivesALevelOfWhatWasReadOrAFault) {
+  ExpectALevelOfWhatWasReadOrAFault(false, Encoding::kUtf8);
+}
+
+TEST(ReadChangeTest, AUtf16DescriptionChangedWhileItIsReadGivesALevelOfWhatWasReadOrAFault) {
+  ExpectALevelOfWhatWasReadOrAFault(false, Encoding::kUtf16);
+}
 
 }  // namespace
