@@ -38,3 +38,10 @@ uint32_t LevelChecksum(uint32_t seed, const uint8_t* bytes, int64_t count) {
   for (; i < count; ++i) crc = (crc << 8) ^ t[0][((crc >> 24) ^ bytes[i]) & 0xFF];
   return crc;
 }
+
+uint32_t LevelChecksum(uint32_t seed, std::span<const OutputPiece> pieces) {
+  uint32_t crc = seed;
+  for (const OutputPiece& piece : pieces)
+    crc = LevelChecksum(crc, static_cast<const uint8_t*>(piece.data), static_cast<int64_t>(piece.size));
+  return crc;
+}

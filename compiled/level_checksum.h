@@ -2,5 +2,10 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
+
+#include "platform/output_file.h"
 
 uint32_t LevelChecksum(uint32_t seed, const uint8_t* bytes, int64_t count);
+// The same over the pieces' bytes in turn, as if joined: each piece goes on from the last one's value.
+uint32_t LevelChecksum(uint32_t seed, std::span<const OutputPiece> pieces);

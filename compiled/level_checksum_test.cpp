@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -50,6 +51,28 @@ TEST(LevelChecksumTest, AgreesWithTheBitwiseDefinitionAtEveryLength) {
     EXPECT_EQ(Of(0x65B5A2C0, s), ByteAtATime(0x65B5A2C0, s)) << n;
     s.push_back(static_cast<char>(n * 37 + 11));
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Cut anywhere, at every length across the sixteen-byte steps, empty pieces
+// among them: the checksum chained over the pieces is the one over the whole.
+TEST(LevelChecksumTest, ChainedOverPiecesItIsTheOneOverTheWhole) {
+  std::vector<uint8_t> bytes(200);
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 151 + 3);
+  const uint32_t whole = LevelChecksum(0x65B5A2C0, bytes.data(), static_cast<int64_t>(bytes.size()));
+  for (size_t step = 1; step <= 40; ++step) {
+    std::vector<OutputPiece> pieces;
+    for (size_t at = 0, i = 0; at < bytes.size(); ++i) {
+      const size_t size = i % 3 == 0 ? 0 : std::min(1 + (i * step) % 37, bytes.size() - at);
+      pieces.push_back(OutputPiece{bytes.data() + at, size});
+      at += size;
+    }
+    EXPECT_EQ(LevelChecksum(0x65B5A2C0, pieces), whole) << step;
+  }
+  EXPECT_EQ(LevelChecksum(9, std::span<const OutputPiece>()), 9u);
 }
 
 }  // namespace

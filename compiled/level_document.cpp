@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "compiled/buffer.h"
-#include "compiled/level_checksum.h"
+#include "compiled/level_pieces.h"
 #include "platform/output_file.h"
 
 namespace {
@@ -46,38 +46,20 @@ bool LevelDocument::FitsInCompiledFile() const {
 }
 
 std::vector<uint8_t> LevelDocument::Serialize(uint32_t timeStamp) const {
-  // The time stamp, then the payload, in one buffer; the checksum covers both.
-  Buffer out;
-  out.Reserve(static_cast<size_t>(CompiledSize()));
-  out.PutInt32(static_cast<int32_t>(timeStamp));
-  out.PutInt16(static_cast<int32_t>(kMagic.size()));
-  for (char c : kMagic) out.PutByte(static_cast<uint8_t>(c));
-  out.PutUtf8String(levelName);
-  out.PutUtf8String(version);
-  out.PutByte(0);
-  out.PutUtf8String(description);
-  out.PutUtf8String(author);
-  for (const auto& [id, ref] : blocks) {
-    out.PutInt32(id);
-    out.PutInt32(ref.size);
-    out.PutBytes(ref.data, ref.size);
-  }
-  const uint32_t checksum = LevelChecksum(timeStamp, out.Data(), out.ByteCount());
-  std::vector<uint8_t> file = out.Release();
-  for (int shift = 0; shift < 32; shift += 8) file.push_back(static_cast<uint8_t>(checksum >> shift));
-  return file;
+  return LevelPieces(*this, timeStamp).Joined();
 }
 
 std::optional<std::vector<uint8_t>> CompiledFile(const LevelDocument& document, const Clock& clock) {
-  if (!document.FitsInCompiledFile()) return std::nullopt;
-  return document.Serialize(static_cast<uint32_t>(clock()));
+  const auto pieces = CompiledPieces(document, clock);
+  if (!pieces) return std::nullopt;
+  return pieces->Joined();
 }
 
 std::optional<CompileFailure> Compile(const LevelDocument& document, const std::string& outputPath,
                                       const Clock& clock) {
-  const auto file = CompiledFile(document, clock);
-  if (!file) return CompileFailure{CompileFailure::Kind::kTooLarge, std::nullopt};
-  if (auto error = WriteWholeFile(outputPath, file->data(), file->size())) {
+  const auto pieces = CompiledPieces(document, clock);
+  if (!pieces) return CompileFailure{CompileFailure::Kind::kTooLarge, std::nullopt};
+  if (auto error = WriteWholeFile(outputPath, pieces->Pieces())) {
     return CompileFailure{CompileFailure::Kind::kCannotWrite, std::move(error)};
   }
   return std::nullopt;

@@ -41,7 +41,7 @@ class LevelDocument {
   int64_t CompiledSize() const;
   bool FitsInCompiledFile() const;
 
-  // The whole compiled file for a given time stamp.
+  // The whole compiled file for a given time stamp: its pieces joined (compiled/level_pieces.h).
   std::vector<uint8_t> Serialize(uint32_t timeStamp) const;
 
   const std::u16string& LevelName() const { return levelName; }
@@ -68,7 +68,7 @@ struct CompileFailure {
 // level is too large for the format.
 std::optional<std::vector<uint8_t>> CompiledFile(const LevelDocument& document, const Clock& clock = SystemClock);
 
-// Builds the file and writes it to `outputPath` (bytes as typed); an existing
+// Writes the file from its pieces to `outputPath` (bytes as typed); an existing
 // file is replaced only once the new one is complete. A level too large for
 // the format is refused before anything is written.
 std::optional<CompileFailure> Compile(const LevelDocument& document, const std::string& outputPath,
