@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "compiled/level_pieces.h"
 #include "compiled/level_reader.h"
 #include "description/read_description.h"
 #include "report/compile_fault.h"
@@ -51,14 +52,13 @@ bool CompileOne(ToolIo& io, const std::vector<std::string>& inputs, const std::s
   const DescriptionFile file = DescriptionFile::FromBytes(std::move(*bytes));
   DescribedLevel level;
   if (!DescribeLevel(io, input, file, level)) return false;
-  const auto compiled = CompiledFile(*level.document, clock);
+  const auto compiled = CompiledPieces(*level.document, clock);
   if (!compiled) {
     FileFault(io, input, std::nullopt, TooLargeMessage());
     return false;
   }
   if (RefusesToReplaceAnInput(io, inputs, input, output)) return false;
-  return WriteOutput(io, output, std::string_view(reinterpret_cast<const char*>(compiled->data()), compiled->size()),
-                     replacing);
+  return WriteOutput(io, output, compiled->Pieces(), replacing);
 }
 
 std::optional<CompiledLevel> ReadLevel(ToolIo& io, const std::string& path) {

@@ -1,5 +1,7 @@
 #include "lvbtool/tool_io.h"
 
+#include <algorithm>
+
 #include "platform/command_line.h"
 #include "platform/output_file.h"
 #include "report/file_kind.h"
@@ -154,9 +156,14 @@ std::optional<FileIdentity> IdentityOf(const ToolIo& io, const std::string& path
 
 }  // namespace
 
-bool WriteOutput(ToolIo& io, const std::string& path, std::string_view bytes, Replacing replacing) {
+bool WriteOutput(ToolIo& io, const std::string& path, std::span<const OutputPiece> pieces, Replacing replacing) {
   if (path == kStandardStream) {
-    io.out += bytes;
+    // Handed over as it goes: a large level never stands whole in io.out.
+    constexpr size_t kSlice = size_t{1} << 16;
+    for (const OutputPiece& piece : pieces)
+      for (size_t at = 0; at < piece.size; at += kSlice)
+        WriteStreamed(io,
+                      std::string_view(static_cast<const char*>(piece.data) + at, std::min(kSlice, piece.size - at)));
     return true;
   }
   if (replacing == Replacing::kNoDescription && HoldsADescription(path)) {
@@ -164,7 +171,7 @@ bool WriteOutput(ToolIo& io, const std::string& path, std::string_view bytes, Re
     return false;
   }
   const IfExists ifExists = replacing == Replacing::kNothing ? IfExists::kKeep : IfExists::kReplace;
-  if (auto error = WriteWholeFile(path, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), ifExists)) {
+  if (auto error = WriteWholeFile(path, pieces, ifExists)) {
     if (ifExists == IfExists::kKeep && error->kind == WriteFailure::Kind::kExists)
       FileFault(io, path, std::nullopt, Say(io, Text::kDescriptionExists));
     else
@@ -172,6 +179,11 @@ bool WriteOutput(ToolIo& io, const std::string& path, std::string_view bytes, Re
     return false;
   }
   return true;
+}
+
+bool WriteOutput(ToolIo& io, const std::string& path, std::string_view bytes, Replacing replacing) {
+  const OutputPiece whole{bytes.data(), bytes.size()};
+  return WriteOutput(io, path, std::span(&whole, 1), replacing);
 }
 
 bool RefusesToReplaceAnInput(ToolIo& io, const std::vector<std::string>& inputs, const std::string& input,

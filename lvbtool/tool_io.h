@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -71,8 +72,10 @@ enum class Replacing {
   kNothing,        // new files only
 };
 
-// Writes `bytes` to `path`, or to standard output for "-"; reports a failure
-// (an existing file kept among them) itself.
+// Writes the pieces in order to `path`, or to standard output for "-";
+// reports a failure (an existing file kept among them) itself.
+bool WriteOutput(ToolIo& io, const std::string& path, std::span<const OutputPiece> pieces, Replacing replacing);
+// The same for bytes in one piece.
 bool WriteOutput(ToolIo& io, const std::string& path, std::string_view bytes, Replacing replacing);
 
 // Whether writing `output` ("-": standard output) would replace `input` or
