@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
+
 #include "compiled/level_checksum.h"
 #include "compiled/level_reader.h"
 #include "test_support.h"
@@ -26,8 +29,9 @@ TEST(LevelPiecesTest, TheExampleLevelsComeBackByteForByteFromTheirPieces) {
     EXPECT_EQ(pieces.Joined(), file) << name;
     EXPECT_EQ(document.Serialize(level.timeStamp), file) << name;
     for (const auto& [id, ref] : document.Blocks()) {
+      const uint8_t* record = ref.data;
       const bool pointed = std::any_of(pieces.Pieces().begin(), pieces.Pieces().end(),
-                                       [&](const OutputPiece& p) { return p.data == ref.data; });
+                                       [record](const OutputPiece& p) { return p.data == record; });
       EXPECT_TRUE(ref.size == 0 || pointed) << name << " block " << id;
     }
     const std::string path = MakeTempFolder() + "/" + name;
