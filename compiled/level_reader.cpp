@@ -13,7 +13,7 @@ uint32_t Le32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_
 
 class Reader {
  public:
-  Reader(const std::vector<uint8_t>& file, size_t from, size_t limit) : bytes(file), end(limit), at(from) {}
+  Reader(std::span<const uint8_t> file, size_t from, size_t limit) : bytes(file), end(limit), at(from) {}
 
   size_t Offset() const { return at; }
   bool AtEnd() const { return at >= end; }
@@ -57,7 +57,7 @@ class Reader {
   }
 
  private:
-  const std::vector<uint8_t>& bytes;
+  std::span<const uint8_t> bytes;
   size_t end;
   size_t at;
 };
@@ -79,19 +79,18 @@ std::optional<CompiledBlock> CompiledLevel::Block(BlockId id) const {
   return std::nullopt;
 }
 
-std::variant<CompiledLevel, LevelReadError> ReadCompiledLevel(std::vector<uint8_t> file) {
-  if (file.size() < 4 + 2 + kMagic.size() + 4) return LevelReadError{u"文件太短，不是编译后的关卡文件", file.size()};
+std::optional<LevelReadError> NoLevelStart(std::span<const uint8_t> file, size_t fileSize) {
+  if (fileSize < kSmallestLevel || file.size() < kSmallestLevel - 4)
+    return LevelReadError{u"文件太短，不是编译后的关卡文件", fileSize};
   if (file[4] != kMagic.size() || file[5] != 0 ||
       std::string_view(reinterpret_cast<const char*>(file.data()) + 6, kMagic.size()) != kMagic)
     return LevelReadError{u"文件开头不是 TessarovindalLVBFile，不是编译后的关卡文件", 4};
+  return std::nullopt;
+}
 
-  CompiledLevel level;
-  const size_t payloadEnd = file.size() - 4;
-  level.timeStamp = Le32(file.data());
-  level.storedChecksum = Le32(file.data() + payloadEnd);
-  level.computedChecksum = LevelChecksum(level.timeStamp, file.data(), static_cast<int64_t>(payloadEnd));
-
-  Reader r(file, 6 + kMagic.size(), payloadEnd);
+LevelTexts ReadLevelTexts(std::span<const uint8_t> payload, size_t& end) {
+  LevelTexts level;
+  Reader r(payload, 6 + kMagic.size(), payload.size());
   const auto stop = [&](std::u16string message, size_t offset) {
     level.damage = LevelDamage{std::move(message), offset};
   };
@@ -112,6 +111,25 @@ std::variant<CompiledLevel, LevelReadError> ReadCompiledLevel(std::vector<uint8_
     }
     ++level.textsRead;
   }
+  end = r.Offset();
+  return level;
+}
+
+std::variant<CompiledLevel, LevelReadError> ReadCompiledLevel(std::vector<uint8_t> file) {
+  if (auto refusal = NoLevelStart(file, file.size())) return *std::move(refusal);
+
+  CompiledLevel level;
+  const size_t payloadEnd = file.size() - 4;
+  level.timeStamp = Le32(file.data());
+  level.storedChecksum = Le32(file.data() + payloadEnd);
+  level.computedChecksum = LevelChecksum(level.timeStamp, file.data(), static_cast<int64_t>(payloadEnd));
+
+  size_t textsEnd = 0;
+  static_cast<LevelTexts&>(level) = ReadLevelTexts(std::span<const uint8_t>(file).first(payloadEnd), textsEnd);
+  Reader r(file, textsEnd, payloadEnd);
+  const auto stop = [&](std::u16string message, size_t offset) {
+    level.damage = LevelDamage{std::move(message), offset};
+  };
 
   level.blocksBegin = level.blocksEnd = r.Offset();
   while (!level.damage && !r.AtEnd()) {

@@ -60,15 +60,19 @@ struct BlockRange {
   BlockIterator end() const { return last; }
 };
 
+// The four texts after the magic, as far as they could be read.
+struct LevelTexts {
+  std::u16string levelName, version, description, author;
+  int textsRead = 0;  // how many of them were read whole, in file order: name, version, description, author
+  std::optional<LevelDamage> damage;  // set when the file is cut short or malformed
+};
+
 // What a compiled level file holds, as far as it could be read.
-class CompiledLevel {
+class CompiledLevel : public LevelTexts {
  public:
   uint32_t timeStamp = 0;
   uint32_t storedChecksum = 0;    // the last four bytes of the file
   uint32_t computedChecksum = 0;  // over every byte before them
-  std::u16string levelName, version, description, author;
-  int textsRead = 0;  // how many of them were read whole, in file order: name, version, description, author
-  std::optional<LevelDamage> damage;  // set when the file is cut short or malformed
 
   bool ChecksumValid() const { return storedChecksum == computedChecksum; }
   // Nothing is wrong with the file: it was read to its end and its checksum fits.
@@ -87,6 +91,16 @@ class CompiledLevel {
   std::vector<uint8_t> file;
   size_t blocksBegin = 0, blocksEnd = 0, blockCount = 0;
 };
+
+// The smallest file that may be a level: stamp, magic, checksum.
+inline constexpr size_t kSmallestLevel = 4 + 2 + 20 + 4;
+// The most the texts take: four of 65535 units of three bytes, their counts and the zero byte.
+inline constexpr size_t kLargestLevelTexts = 4 * (2 + 3 * 65535) + 1;
+// Why `file` (at least its first kSmallestLevel - 4 bytes) is no level, or nothing.
+std::optional<LevelReadError> NoLevelStart(std::span<const uint8_t> file, size_t fileSize);
+// The texts that follow the magic in `payload` (the file up to its checksum,
+// or the start of it); `end` is set to where the blocks begin.
+LevelTexts ReadLevelTexts(std::span<const uint8_t> payload, size_t& end);
 
 // A file that starts as a compiled level is read as far as it goes: what
 // follows a cut or a malformed part is reported in `damage`. Only a file too

@@ -1,6 +1,8 @@
 #include "report/decompile.h"
 
 #include <algorithm>
+#include <cstring>
+#include <optional>
 #include <vector>
 
 #include "description/format_rules.h"
@@ -22,55 +24,75 @@ std::u16string Wide(std::string_view gbk) { return AnsiToWide(gbk); }
 
 std::u16string KeyName(const KeyRule& rule) { return u"“" + Wide(rule.key) + u"”"; }
 
-// The entries of each section, written in the order of the sections.
+// The bytes of the description, in pieces of about a chunk each.
+class Output {
+ public:
+  Output(const DescriptionSink& sink_, bool utf8_) : sink(sink_), utf8(utf8_) { buffer.reserve(kPiece + 4096); }
+  ~Output() { Flush(); }
+  Output(const Output&) = delete;
+  Output& operator=(const Output&) = delete;
+
+  bool Utf8() const { return utf8; }
+  // A section as both encodings give it.
+  void Part(const std::u16string& part, const std::string& gbk) {
+    if (utf8)
+      Put(EncodeUtf8(part));
+    else
+      Put(gbk);
+  }
+  // A line of the wave entries, in GBK as the tables hold them: on a large
+  // level they are nearly the whole file.
+  void WaveLine(std::string_view key, std::string_view value) {
+    if (utf8) {
+      line.clear();
+      line.append(key).append("=").append(value).append("\r\n");
+      Put(EncodeUtf8(Wide(line)));
+      return;
+    }
+    buffer.append(key).append("=").append(value).append("\r\n");
+    if (buffer.size() >= kPiece) Flush();
+  }
+  void WaveNote(std::u16string_view text) {
+    const std::u16string note = std::u16string(kRecoveryNoteMark) + std::u16string(text) + u"\r\n";
+    Put(utf8 ? EncodeUtf8(note) : WideToAnsi(note));
+  }
+  void Flush() {
+    if (!buffer.empty() && sink) sink(buffer);
+    buffer.clear();
+  }
+
+ private:
+  static constexpr size_t kPiece = size_t{1} << 20;
+  void Put(std::string_view bytes) {
+    buffer += bytes;
+    if (buffer.size() >= kPiece) Flush();
+  }
+  const DescriptionSink& sink;
+  bool utf8;
+  std::string buffer, line;
+};
+
+// The entries and notes of each section but the wave entries, which are
+// written as the wave list is walked, after their section's other entries.
 class Writer {
  public:
   void Entry(std::string_view section, std::u16string_view key, std::u16string_view value) {
     Body(section) += std::u16string(key) + u"=" + std::u16string(value) + u"\r\n";
   }
   void Entry(const KeyRule& rule, std::u16string_view value) { Entry(rule.section, Wide(rule.key), value); }
-  // A recovery note among the entries of `section`, or among the wave entries.
+  // A recovery note among the entries of `section`.
   void Note(std::string_view section, std::u16string_view text) {
     Body(section) += std::u16string(kRecoveryNoteMark) + std::u16string(text) + u"\r\n";
     ++notes;
   }
-  void WaveNote(std::u16string_view text) {
-    waves += WideToAnsi(std::u16string(kRecoveryNoteMark) + std::u16string(text)) + "\r\n";
-    ++notes;
+  // Section `s` whole but its wave entries, and its GBK; whether GBK holds it.
+  bool Part(size_t s, std::u16string& part, std::string& gbk) const {
+    part = (s ? u"\r\n[" : u"[") + Wide(SectionRules()[s].name) + u"]\r\n" + bodies[s];
+    gbk = WideToAnsi(part);
+    return FitsGbk(part, gbk);
   }
-  // The wave entries, which end their section: in GBK as the tables hold them,
-  // since on a large level they are nearly the whole file.
-  void WaveEntry(std::string_view key, std::string_view value) {
-    waves.append(key).append("=").append(value).append("\r\n");
-  }
-  WrittenDescription Finish() const {
-    std::vector<std::u16string> parts;  // each section without its wave entries
-    for (size_t s = 0; s < SectionRules().size(); ++s)
-      parts.push_back((s ? u"\r\n[" : u"[") + Wide(SectionRules()[s].name) + u"]\r\n" + bodies[s]);
-    std::vector<std::string> gbk;
-    WrittenDescription out;
-    out.notes = notes;
-    for (const std::u16string& part : parts) {
-      gbk.push_back(WideToAnsi(part));
-      out.utf8 = out.utf8 || !FitsGbk(part, gbk.back());
-    }
-    if (out.utf8) out.bytes = "\xEF\xBB\xBF";
-    size_t size = waves.size();
-    for (const std::string& g : gbk) size += g.size();
-    out.bytes.reserve(size + 3);  // exact for GBK; UTF-8 grows as it must
-    for (size_t s = 0; s < parts.size(); ++s) {
-      if (out.utf8)
-        out.bytes += EncodeUtf8(parts[s]);
-      else
-        out.bytes += gbk[s];
-      if (SectionRules()[s].name != waveSection) continue;
-      if (out.utf8)
-        out.bytes += EncodeUtf8(Wide(waves));
-      else
-        out.bytes += waves;  // not through ?:, which would copy it first
-    }
-    return out;
-  }
+  static bool HoldsWaves(size_t s) { return SectionRules()[s].name == RuleOfKind(KeyKind::kWaveZombieType).section; }
+  size_t notes = 0;
 
  private:
   std::u16string& Body(std::string_view section) {
@@ -79,9 +101,6 @@ class Writer {
     return bodies[0];  // every rule names one of the sections
   }
   std::vector<std::u16string> bodies = std::vector<std::u16string>(SectionRules().size());
-  std::string waves;
-  size_t notes = 0;
-  std::string_view waveSection = RuleOfKind(KeyKind::kWaveZombieType).section;
 };
 
 // Where the file holds what no description gives. Writing exactly, the first
@@ -95,18 +114,14 @@ class Losses {
     writer.Note(section, problem + u"；" + std::u16string(instead));
     if (!first) first = std::move(problem);
   }
-  void LostInWaves(std::u16string problem, std::u16string_view instead) {
-    writer.WaveNote(problem + u"；" + std::u16string(instead));
-    if (!firstInWaves) firstInWaves = std::move(problem);
-  }
-  void WavesAfterSettings() {
-    if (!first) first = std::move(firstInWaves);
+  void WavesAfterSettings(const std::optional<std::u16string>& firstInWaves) {
+    if (!first) first = firstInWaves;
   }
   const std::optional<std::u16string>& First() const { return first; }
 
  private:
   Writer& writer;
-  std::optional<std::u16string> first, firstInWaves;
+  std::optional<std::u16string> first;
 };
 
 // A name, switch or integer of a record as its rule reads it back.
@@ -244,61 +259,85 @@ void WriteText(Writer& w, Losses& losses, const KeyRule& rule, std::u16string t,
 
 // The wave list as wave entries, however it is damaged: a marker in the
 // wrong place or carrying numbers is read as what it most likely was, an
-// unknown zombie as the first name. Returns the waves it wrote.
-int64_t WriteWaves(Writer& w, Losses& losses, const WaveList& list) {
-  const KeyRule& typeRule = RuleOfKind(KeyKind::kWaveZombieType);
-  const KeyRule& rowRule = RuleOfKind(KeyKind::kWaveZombieRow);
-  const std::u16string_view mismatch = u"波数信息数据块与关卡总波数不符";
-  WaveKeyBuilder keys;
-  std::string row;
-  int64_t wave = 1;
-  int32_t zombie = 0;  // zombies of the wave so far
-  bool ended = false;
-  keys.Wave(1);
-  for (size_t i = 0; i < list.size() && !ended; ++i) {
-    const WaveEntry& e = list[i];
+// unknown zombie as the first name. Without an output it only counts: the
+// waves and what is lost, which the settings need before the entries are written.
+class WaveWalker {
+ public:
+  WaveWalker(size_t entryCount, Output* out) : entries(entryCount), output(out) {
+    if (output) keys.Wave(1);
+  }
+
+  void Take(const WaveEntry& e) {
+    const size_t i = index++;
+    if (over) return;
     // Words only for what is lost: a million entries read whole need none.
     const auto where = [i] { return u"波数信息的第 " + DecimalText(static_cast<int64_t>(i + 1)) + u" 项"; };
     if (e.zombieId == kEndOfWave || e.zombieId == kEndOfList) {
-      if (e.row != 0 || e.reserved != 0)
-        losses.LostInWaves(std::u16string(mismatch), where() + u"是标记，却带有别的数：没有写出它们");
+      if (e.row != 0 || e.reserved != 0) Lost(std::u16string(kMismatch), where() + u"是标记，却带有别的数：没有写出它们");
       if (e.zombieId == kEndOfList) {
-        ended = i + 1 == list.size();
+        ended = i + 1 == entries;
+        over = ended;
         if (!ended)
-          losses.LostInWaves(std::u16string(mismatch), where() + u"是列表的结束，后面却还有内容：按一波的结束读");
+          Lost(std::u16string(kMismatch), where() + u"是列表的结束，后面却还有内容：按一波的结束读");
         else if (zombie == 0)
-          break;
+          return;
         else
-          losses.LostInWaves(std::u16string(mismatch), u"最后一波没有结束标记：照样算作一波");
+          Lost(std::u16string(kMismatch), u"最后一波没有结束标记：照样算作一波");
       }
       ++wave;
       zombie = 0;
-      if (!ended) keys.Wave(static_cast<int32_t>(wave));
-      continue;
+      if (!ended && output) keys.Wave(static_cast<int32_t>(wave));
+      return;
     }
     ++zombie;
     const auto which = [&] { return u"第 " + DecimalText(wave) + u" 波第 " + DecimalText(zombie) + u" 个僵尸"; };
     std::string_view name = CanonicalName(*typeRule.names, e.zombieId);
     if (name.empty()) {
       name = CanonicalName(*typeRule.names, 0);
-      losses.LostInWaves(which() + u"的编号 " + DecimalText(e.zombieId) + u" 没有对应的名字",
-                         u"这里写的是“" + Wide(name) + u"”");
+      Lost(which() + u"的编号 " + DecimalText(e.zombieId) + u" 没有对应的名字", u"这里写的是“" + Wide(name) + u"”");
     }
     if (e.reserved != 0)
-      losses.LostInWaves(which() + u"的保留字段是 " + DecimalText(e.reserved) + u"，描述文件写不出它", u"这里按 0 写");
-    w.WaveEntry(keys.TypeKey(zombie), name);
+      Lost(which() + u"的保留字段是 " + DecimalText(e.reserved) + u"，描述文件写不出它", u"这里按 0 写");
+    if (!output) return;
+    output->WaveLine(keys.TypeKey(zombie), name);
     if (e.row != rowRule.absent) {
       row.clear();
       AppendDecimal(row, e.row);
-      w.WaveEntry(keys.RowKey(), row);
+      output->WaveLine(keys.RowKey(), row);
     }
   }
-  if (!ended) {
-    losses.LostInWaves(std::u16string(mismatch), u"列表没有结束标记：读到的都写出了");
-    if (zombie > 0) ++wave;
+
+  // The waves the entries make.
+  int64_t Finish() {
+    if (!ended) {
+      Lost(std::u16string(kMismatch), u"列表没有结束标记：读到的都写出了");
+      if (zombie > 0) ++wave;
+      ended = over = true;
+    }
+    return wave - 1;
   }
-  return wave - 1;
-}
+
+  size_t notes = 0;
+  std::optional<std::u16string> firstLoss;
+
+ private:
+  static constexpr std::u16string_view kMismatch = u"波数信息数据块与关卡总波数不符";
+  void Lost(std::u16string problem, std::u16string_view instead) {
+    if (output) output->WaveNote(problem + u"；" + std::u16string(instead));
+    ++notes;
+    if (!firstLoss) firstLoss = std::move(problem);
+  }
+
+  const KeyRule& typeRule = RuleOfKind(KeyKind::kWaveZombieType);
+  const KeyRule& rowRule = RuleOfKind(KeyKind::kWaveZombieRow);
+  size_t entries, index = 0;
+  Output* output;
+  WaveKeyBuilder keys;
+  std::string row;
+  int64_t wave = 1;
+  int32_t zombie = 0;  // zombies of the wave so far
+  bool ended = false, over = false;
+};
 
 std::u16string BlockName(BlockId id) {
   return id == kBasicInfoBlock ? u"基础信息" : id == kWaveListBlock ? u"波数信息" : u"卡片信息";
@@ -327,9 +366,60 @@ Record DefaultRecord(BlockId block) {
   return r;
 }
 
+// The texts of the level, in the first section.
+void WriteTexts(Writer& w, Losses& losses, const LevelTexts& level) {
+  const FileInformation texts{level.levelName, level.author, level.description};
+  for (const KeyRule& rule : RulesFilling(kDocumentTexts)) {
+    // Read in file order: name, version, description, author.
+    const int order = rule.field.text == &FileInformation::levelName     ? 0
+                      : rule.field.text == &FileInformation::description ? 2
+                                                                         : 3;
+    WriteText(w, losses, rule, texts.*rule.field.text, level.textsRead > order);
+  }
+}
+
+// The settings of the basic record, with the wave count the wave list
+// agrees with when it was read (its `waves`).
+void WriteBasicSettings(Writer& w, Losses& losses, const BasicInfoRecord& b, std::optional<int64_t> waves) {
+  // A wave count the list disagrees with: the count wins when a compile takes it.
+  int32_t count = b.waveCount;
+  const KeyRule& countRule = *FindKeyRule(keys::kWaveInformation, keys::kWaveCount);
+  if (waves && *waves != std::max<int64_t>(0, count)) {
+    const bool usable = count >= 0 && count <= countRule.most;
+    const int32_t written = usable ? count : static_cast<int32_t>(std::min<int64_t>(*waves, countRule.most));
+    std::u16string instead = u"这里写的是 " + DecimalText(written);
+    if (written < *waves) instead += u"，之后的波编译时不会被读取";
+    if (written > *waves) instead += u"，之后的波是空的";
+    losses.Lost(countRule.section,
+                u"关卡总波数是 " + DecimalText(count) + u"，波数信息数据块里却有 " + DecimalText(*waves) + u" 波",
+                instead);
+    count = written;
+  }
+  for (const KeyRule& rule : RulesFilling(kBasicInfoBlock))
+    WriteSetting(w, losses, rule,
+                 rule.field.basic == &BasicInfoRecord::waveCount ? count : static_cast<int32_t>(b.*rule.field.basic));
+}
+
+void WriteCardSettings(Writer& w, Losses& losses, const CardInfoRecord& c) {
+  for (const KeyRule& rule : RulesFilling(kCardInfoBlock)) {
+    const RecordField& field = rule.field;
+    if (field.card)
+      WriteSetting(w, losses, rule, c.*field.card);
+    else if (field.slots)
+      WriteSlots(w, losses, rule, c.*field.slots);
+    else
+      WriteMarks(w, losses, rule, c.*field.marks);
+  }
+}
+
+void WalkWaves(const WaveList& list, WaveWalker& walker) {
+  for (const WaveEntry& e : list) walker.Take(e);
+}
+
 }  // namespace
 
-std::variant<WrittenDescription, std::u16string> WriteDescription(const CompiledLevel& level, Recovery recovery) {
+std::variant<DescriptionFacts, std::u16string> WriteDescription(const CompiledLevel& level, Recovery recovery,
+                                                                const DescriptionSink& sink) {
   const LevelRecords records = DecodeRecords(level);
   const bool exact = recovery == Recovery::kExact;
   if (exact && level.version != kVersion) return u"版本号不是 0.16j";
@@ -361,47 +451,158 @@ std::variant<WrittenDescription, std::u16string> WriteDescription(const Compiled
                   block == kWaveListBlock ? u"这里没有写出僵尸" : u"这一节写的是默认值（名字写的是第一个名字）");
   }
 
-  const FileInformation texts{level.levelName, level.author, level.description};
-  for (const KeyRule& rule : RulesFilling(kDocumentTexts)) {
-    // Read in file order: name, version, description, author.
-    const int order = rule.field.text == &FileInformation::levelName     ? 0
-                      : rule.field.text == &FileInformation::description ? 2
-                                                                         : 3;
-    WriteText(w, losses, rule, texts.*rule.field.text, level.textsRead > order);
+  WriteTexts(w, losses, level);
+  // The list is walked twice: counted for the settings, then written after them.
+  WaveWalker counted(records.waveList ? records.waveList->size() : 0, nullptr);
+  std::optional<int64_t> waves;
+  if (records.waveList) {
+    WalkWaves(*records.waveList, counted);
+    waves = counted.Finish();
   }
-
-  const BasicInfoRecord b = records.basicInfo ? *records.basicInfo : DefaultRecord<BasicInfoRecord>(kBasicInfoBlock);
-  const int64_t waves = records.waveList ? WriteWaves(w, losses, *records.waveList) : 0;
-  // A wave count the list disagrees with: the count wins when a compile takes it.
-  int32_t count = b.waveCount;
-  const KeyRule& countRule = *FindKeyRule(keys::kWaveInformation, keys::kWaveCount);
-  if (records.waveList && waves != std::max<int64_t>(0, count)) {
-    const bool usable = count >= 0 && count <= countRule.most;
-    const int32_t written = usable ? count : static_cast<int32_t>(std::min<int64_t>(waves, countRule.most));
-    std::u16string instead = u"这里写的是 " + DecimalText(written);
-    if (written < waves) instead += u"，之后的波编译时不会被读取";
-    if (written > waves) instead += u"，之后的波是空的";
-    losses.Lost(countRule.section,
-                u"关卡总波数是 " + DecimalText(count) + u"，波数信息数据块里却有 " + DecimalText(waves) + u" 波",
-                instead);
-    count = written;
-  }
-  for (const KeyRule& rule : RulesFilling(kBasicInfoBlock))
-    WriteSetting(w, losses, rule,
-                 rule.field.basic == &BasicInfoRecord::waveCount ? count : static_cast<int32_t>(b.*rule.field.basic));
-  losses.WavesAfterSettings();
-
-  const CardInfoRecord c = records.cardInfo ? *records.cardInfo : DefaultRecord<CardInfoRecord>(kCardInfoBlock);
-  for (const KeyRule& rule : RulesFilling(kCardInfoBlock)) {
-    const RecordField& field = rule.field;
-    if (field.card)
-      WriteSetting(w, losses, rule, c.*field.card);
-    else if (field.slots)
-      WriteSlots(w, losses, rule, c.*field.slots);
-    else
-      WriteMarks(w, losses, rule, c.*field.marks);
-  }
-
+  WriteBasicSettings(w, losses, records.basicInfo ? *records.basicInfo : DefaultRecord<BasicInfoRecord>(kBasicInfoBlock),
+                     waves);
+  losses.WavesAfterSettings(counted.firstLoss);
+  WriteCardSettings(w, losses, records.cardInfo ? *records.cardInfo : DefaultRecord<CardInfoRecord>(kCardInfoBlock));
   if (exact && losses.First()) return *losses.First();
-  return w.Finish();
+
+  const size_t sections = SectionRules().size();
+  std::vector<std::u16string> parts(sections);
+  std::vector<std::string> gbk(sections);
+  DescriptionFacts facts;
+  for (size_t s = 0; s < sections; ++s) facts.utf8 = !w.Part(s, parts[s], gbk[s]) || facts.utf8;
+  facts.notes = w.notes + counted.notes;
+  Output out(sink, facts.utf8);
+  if (facts.utf8) out.Part(u"\uFEFF", "");
+  for (size_t s = 0; s < sections; ++s) {
+    out.Part(parts[s], gbk[s]);
+    if (!Writer::HoldsWaves(s) || !records.waveList) continue;
+    WaveWalker written(records.waveList->size(), &out);
+    WalkWaves(*records.waveList, written);
+    written.Finish();
+  }
+  return facts;
+}
+
+std::variant<WrittenDescription, std::u16string> WriteDescription(const CompiledLevel& level, Recovery recovery) {
+  WrittenDescription out;
+  auto facts = WriteDescription(level, recovery, [&](std::string_view piece) { out.bytes += piece; });
+  if (auto* problem = std::get_if<std::u16string>(&facts)) return std::move(*problem);
+  out.utf8 = std::get<DescriptionFacts>(facts).utf8;
+  out.notes = std::get<DescriptionFacts>(facts).notes;
+  return out;
+}
+
+struct StreamedDescription::State {
+  explicit State(DescriptionSink s) : sink(std::move(s)) {}
+  DescriptionSink sink;
+  Writer w;
+  Losses losses{w};
+  std::optional<Output> out;
+  std::optional<WaveWalker> walker;
+  LevelTexts texts;
+  BlockId block = -1;  // the block being read: 0, 1 and 2 in turn
+  size_t size = 0, filled = 0;
+  BasicInfoRecord basic{};
+  CardInfoRecord card{};
+  int64_t waves = 0;  // what the wave count says, and what the list must give
+  uint8_t entry[sizeof(WaveEntry)] = {};
+  size_t entryFilled = 0;
+
+  bool Lossless() const { return !losses.First() && w.notes == 0; }
+  // Sections from `s` on up to the wave entries, or to the end; false when one asks for UTF-8 too late.
+  bool Emit(size_t& s) {
+    std::u16string part;
+    std::string gbk;
+    for (; s < SectionRules().size(); ++s) {
+      if (!w.Part(s, part, gbk) && !out->Utf8()) return false;
+      out->Part(part, gbk);
+      if (Writer::HoldsWaves(s)) {
+        ++s;
+        break;
+      }
+    }
+    return true;
+  }
+  size_t next = 0;  // the first section not yet written
+};
+
+StreamedDescription::StreamedDescription(DescriptionSink sink) : state(std::make_unique<State>(std::move(sink))) {}
+StreamedDescription::~StreamedDescription() = default;
+
+bool StreamedDescription::Texts(const LevelTexts& texts) {
+  if (texts.textsRead != 4 || texts.version != kVersion) return false;
+  state->texts = texts;
+  return true;
+}
+
+bool StreamedDescription::BlockBegins(BlockId id, size_t size) {
+  State& s = *state;
+  // The blocks as a compiler writes them, each the size of its record (as DecodeRecords takes them).
+  if (id != s.block + 1 || s.filled != s.size) return false;
+  if ((id == kBasicInfoBlock && size != sizeof(BasicInfoRecord)) ||
+      (id == kWaveListBlock && size % sizeof(WaveEntry) != 0) || (id == kCardInfoBlock && size != sizeof(CardInfoRecord)))
+    return false;
+  if (id == kWaveListBlock) {
+    // Written before the list is read: taken to agree with it, which the end of the list confirms.
+    s.waves = std::max<int32_t>(0, s.basic.waveCount);
+    WriteTexts(s.w, s.losses, s.texts);
+    WriteBasicSettings(s.w, s.losses, s.basic, s.waves);
+    if (!s.Lossless()) return false;
+    bool utf8 = false;
+    std::u16string part;
+    std::string gbk;
+    for (size_t k = 0; k < SectionRules().size(); ++k) {
+      utf8 = !s.w.Part(k, part, gbk) || utf8;
+      if (Writer::HoldsWaves(k)) break;
+    }
+    s.out.emplace(s.sink, utf8);
+    if (utf8) s.out->Part(u"\uFEFF", "");
+    s.Emit(s.next);
+    s.walker.emplace(size / sizeof(WaveEntry), &*s.out);
+  }
+  if (id == kCardInfoBlock && (s.walker->Finish() != s.waves || s.walker->notes)) return false;
+  s.block = id;
+  s.size = size;
+  s.filled = 0;
+  return true;
+}
+
+bool StreamedDescription::BlockBytes(std::span<const uint8_t> bytes) {
+  State& s = *state;
+  if (s.block == kWaveListBlock) {
+    // An entry may be cut between two pieces.
+    size_t at = 0;
+    if (s.entryFilled) {
+      const size_t n = std::min(bytes.size(), sizeof(WaveEntry) - s.entryFilled);
+      std::memcpy(s.entry + s.entryFilled, bytes.data(), n);
+      s.entryFilled += n;
+      at = n;
+      if (s.entryFilled < sizeof(WaveEntry)) return true;
+      WaveEntry e;
+      std::memcpy(&e, s.entry, sizeof e);
+      s.walker->Take(e);
+      s.entryFilled = 0;
+    }
+    for (; at + sizeof(WaveEntry) <= bytes.size(); at += sizeof(WaveEntry)) {
+      WaveEntry e;
+      std::memcpy(&e, bytes.data() + at, sizeof e);
+      s.walker->Take(e);
+    }
+    s.entryFilled = bytes.size() - at;
+    std::memcpy(s.entry, bytes.data() + at, s.entryFilled);
+  } else {
+    auto* record = s.block == kBasicInfoBlock ? reinterpret_cast<uint8_t*>(&s.basic) : reinterpret_cast<uint8_t*>(&s.card);
+    std::memcpy(record + s.filled, bytes.data(), bytes.size());
+  }
+  s.filled += bytes.size();
+  return true;
+}
+
+std::optional<DescriptionFacts> StreamedDescription::Finish(const LevelStream& stream) {
+  State& s = *state;
+  if (!stream.Intact() || s.block != kCardInfoBlock || s.filled != s.size) return std::nullopt;
+  WriteCardSettings(s.w, s.losses, s.card);
+  if (!s.Lossless() || !s.Emit(s.next)) return std::nullopt;
+  s.out->Flush();
+  return DescriptionFacts{s.out->Utf8(), 0};
 }
