@@ -13,7 +13,7 @@ uint32_t Le32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_
 
 void LevelStream::Begin(uint64_t size) {
   fileSize = size;
-  at = blockLeft = 0;
+  at = blockLeft = tried = 0;
   storedChecksum = computedChecksum = 0;
   state = size < kSmallestLevel ? State::kStopped : State::kStart;
 }
@@ -36,7 +36,9 @@ size_t LevelStream::Take(std::span<const uint8_t> bytes) {
       case State::kStart: {
         // The texts are read by the whole file's reader, from as much of the file as has come.
         const size_t have = static_cast<size_t>(std::min<uint64_t>(left.size(), payloadEnd));
-        if (have < kSmallestLevel - 4) return taken;
+        // Tried again only on twice as much, so that texts given a byte at a time are not read over and over.
+        if (have < kSmallestLevel - 4 || (have < 2 * tried && have < payloadEnd)) return taken;
+        tried = have;
         if (NoLevelStart(left, fileSize)) return Stop();
         size_t end = 0;
         const LevelTexts texts = ReadLevelTexts(left.first(have), end);

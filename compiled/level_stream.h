@@ -46,6 +46,7 @@ class LevelStream {
   State state = State::kStart;
   uint64_t fileSize = 0, at = 0;  // at: the offset of the next byte to take
   uint64_t blockLeft = 0;
+  size_t tried = 0;  // how much of the file the texts were last looked for in
   uint32_t storedChecksum = 0, computedChecksum = 0;
 };
 

@@ -569,6 +569,7 @@ bool StreamedDescription::BlockBegins(BlockId id, size_t size) {
 
 bool StreamedDescription::BlockBytes(std::span<const uint8_t> bytes) {
   State& s = *state;
+  s.filled += bytes.size();
   if (s.block == kWaveListBlock) {
     // An entry may be cut between two pieces.
     size_t at = 0;
@@ -592,9 +593,8 @@ bool StreamedDescription::BlockBytes(std::span<const uint8_t> bytes) {
     std::memcpy(s.entry, bytes.data() + at, s.entryFilled);
   } else {
     auto* record = s.block == kBasicInfoBlock ? reinterpret_cast<uint8_t*>(&s.basic) : reinterpret_cast<uint8_t*>(&s.card);
-    std::memcpy(record + s.filled, bytes.data(), bytes.size());
+    std::memcpy(record + s.filled - bytes.size(), bytes.data(), bytes.size());
   }
-  s.filled += bytes.size();
   return true;
 }
 

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <random>
 
+#include "compiled/level_checksum.h"
 #include "description/read_description.h"
 #include "report/lint.h"
 #include "test_support.h"
@@ -310,6 +312,108 @@ TEST(DescriptionRecoveryTest, WritingExactlyRefusesWhatRecoveringNotes) {
   const CompiledLevel level = std::get<CompiledLevel>(ReadCompiledLevel(intact));
   EXPECT_EQ(std::get<WrittenDescription>(WriteDescription(level)).bytes, Recovered(intact)->bytes);
   EXPECT_EQ(Recovered(intact)->notes, 0u);
+}
+
+// The description a stream writes of `file`, given to it `chunk` bytes at a
+// time; nullopt when the stream leaves the level to the whole read.
+std::optional<std::string> Streamed(const std::vector<uint8_t>& file, size_t chunk) {
+  std::string out;
+  StreamedDescription description([&](std::string_view piece) { out += piece; });
+  LevelStream stream(description);
+  LevelChunks chunks(stream, chunk);
+  chunks.Begin(file.size());
+  for (size_t at = 0; at < file.size();) {
+    const std::span<uint8_t> space = chunks.Space();
+    if (space.empty()) break;
+    const size_t n = std::min({space.size(), chunk, file.size() - at});
+    std::memcpy(space.data(), file.data() + at, n);
+    at += n;
+    chunks.Took(n);
+  }
+  if (!description.Finish(stream)) return std::nullopt;
+  return out;
+}
+
+// The streamed description is the whole read's, byte for byte, whatever the
+// chunks (entries, block heads and texts cut between them); it leaves to the
+// whole read only what the whole read refuses or notes, and never a damaged level.
+::testing::AssertionResult StreamsAsTheWholeReadWrites(const std::vector<uint8_t>& file) {
+  const auto read = ReadCompiledLevel(file);
+  const CompiledLevel* level = std::get_if<CompiledLevel>(&read);
+  std::optional<std::string> whole;
+  if (level && level->Intact())
+    if (const auto recovered = WriteDescription(*level, Recovery::kAsFarAsItReads);
+        std::get<WrittenDescription>(recovered).notes == 0) {
+      const auto exact = WriteDescription(*level);
+      if (const auto* written = std::get_if<WrittenDescription>(&exact)) whole = written->bytes;
+    }
+  // A level whose blocks a compiler would not have written so may be left to the whole read.
+  bool inOrder = level && level->BlockCount() == 3;
+  BlockId id = 0;
+  if (inOrder)
+    for (const CompiledBlock b : level->Blocks()) inOrder = b.id == id++ && inOrder;
+  for (const size_t chunk : {size_t{1}, size_t{5}, size_t{13}, size_t{1} << 20}) {
+    const auto streamed = Streamed(file, chunk);
+    if (streamed && !whole) return ::testing::AssertionFailure() << "streamed what the whole read refuses or notes";
+    if (!streamed && whole && inOrder) return ::testing::AssertionFailure() << "left to the whole read, chunk " << chunk;
+    if (streamed && *streamed != *whole) return ::testing::AssertionFailure() << "different bytes, chunk " << chunk;
+  }
+  return ::testing::AssertionSuccess();
+}
+
+TEST(StreamedDescriptionTest, WritesWhatTheWholeReadWrites) {
+  for (const char* name : {"demo", "large"})
+    EXPECT_TRUE(StreamsAsTheWholeReadWrites(ReadBytes(std::string(DIY2LVB_SOURCE_DIR "/examples/") + name + ".lvb")))
+        << name;
+  std::mt19937 random(20261225);
+  for (int i = 0; i < 200; ++i) {
+    const std::u16string description = RandomLevel(random);
+    const auto bytes = CompileBytes(Gbk(description));
+    ASSERT_TRUE(bytes) << Gbk(description);
+    EXPECT_TRUE(StreamsAsTheWholeReadWrites(*bytes)) << Gbk(description);
+  }
+  const auto utf8 = CompileBytes("\xEF\xBB\xBF[文件信息]\n关卡名=😀\n作者名=a\n关卡简介=b\n[基础信息]\n关卡背景=枫威湖\n关卡难度=Easy\n");
+  ASSERT_TRUE(utf8);
+  EXPECT_TRUE(StreamsAsTheWholeReadWrites(*utf8));
+  ASSERT_TRUE(Streamed(*utf8, 7));
+}
+
+TEST(StreamedDescriptionTest, EveryAcceptanceLevelStreams) {
+  const std::filesystem::path expected = DIY2LVB_SOURCE_DIR "/../shared/acceptance/expected";
+  if (!std::filesystem::is_directory(expected)) GTEST_SKIP() << "no acceptance cases beside the project";
+  int levels = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(expected)) {
+    if (entry.path().extension() != ".lvb") continue;
+    EXPECT_TRUE(StreamsAsTheWholeReadWrites(ReadBytes(entry.path().string()))) << entry.path();
+    ++levels;
+  }
+  EXPECT_GT(levels, 50);
+}
+
+// Each byte damaged in turn, the checksum left as it was and made to fit:
+// whatever the damage, the stream writes the whole read's bytes or leaves it
+// to the whole read (which notes or refuses it).
+TEST(StreamedDescriptionTest, ADamagedLevelIsLeftToTheWholeRead) {
+  const auto level = *CompileBytes(Gbk(kFullLevel));
+  for (size_t at = 0; at < level.size(); ++at)
+    for (const uint8_t flip : {0x01, 0x80, 0xFF})
+      for (const bool fitted : {false, true}) {
+        auto bytes = level;
+        bytes[at] ^= flip;
+        if (fitted && at < bytes.size() - 4) {
+          const uint32_t stamp = bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<uint32_t>(bytes[3]) << 24;
+          Put32(bytes, bytes.size() - 4,
+                static_cast<int32_t>(LevelChecksum(stamp, bytes.data(), static_cast<int64_t>(bytes.size() - 4))));
+        }
+        EXPECT_TRUE(StreamsAsTheWholeReadWrites(bytes)) << "byte " << at << " ^ " << int(flip) << " fitted " << fitted;
+      }
+  // Cut short anywhere, and with bytes after it.
+  for (size_t size = 0; size < level.size(); ++size)
+    EXPECT_FALSE(Streamed(std::vector<uint8_t>(level.begin(), level.begin() + static_cast<ptrdiff_t>(size)), 3))
+        << size;
+  auto longer = level;
+  longer.push_back(0);
+  EXPECT_TRUE(StreamsAsTheWholeReadWrites(longer));
 }
 
 }  // namespace
