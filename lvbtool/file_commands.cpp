@@ -1,9 +1,11 @@
 #include "lvbtool/file_commands.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "compiled/level_pieces.h"
 #include "compiled/level_reader.h"
+#include "compiled/level_stream.h"
 #include "description/read_description.h"
 #include "report/compile_fault.h"
 #include "report/decompile.h"
@@ -113,8 +115,76 @@ int RunDump(const Invocation& call, ToolIo& io) {
   return kExitOk;
 }
 
+namespace {
+
+// What is said once a description is written: its notes, its encoding.
+void SayWhatWasWritten(ToolIo& io, const std::string& output, const DescriptionFacts& facts) {
+  const std::u16string shownOutput = output == kStandardStream ? Say(io, Text::kStandardOutput) : ShownPath(output);
+  if (facts.notes)
+    io.err +=
+        ForPeople(io, shownOutput + u": " +
+                          Say(io, Text::kRecoveryNotes,
+                              {DecimalText(static_cast<int64_t>(facts.notes)), std::u16string(kRecoveryNoteMark)}) +
+                          u"\n");
+  if (facts.utf8) io.err += ForPeople(io, shownOutput + u": " + Say(io, Text::kWrittenAsUtf8) + u"\n");
+}
+
+// The level at `path` through `stream`, a chunk at a time; false when it
+// could not be read (the whole read says why).
+bool ReadLevelInChunks(const std::string& path, LevelStream& stream) {
+  ReadResult read = ReadRegularFile(path);
+  const auto* bytes = std::get_if<FileBytes>(&read);
+  if (!bytes) return false;
+  const std::string_view file = bytes->View();
+  LevelChunks chunks(stream);
+  chunks.Begin(file.size());
+  for (size_t at = 0; at < file.size();) {
+    const std::span<uint8_t> space = chunks.Space();
+    if (space.empty()) break;
+    const size_t n = std::min(space.size(), file.size() - at);
+    std::memcpy(space.data(), file.data() + at, n);
+    at += n;
+    chunks.Took(n);
+  }
+  return true;
+}
+
+// The level read in chunks and its description written as they come, into a
+// file put in place only once the level proved whole (its checksum last):
+// memory stays the same whatever the level's size. Nullopt, with nothing
+// said or left behind, for all the whole read has words for: a damaged
+// level, one a compiler would not write, an output that is an input or
+// that cannot be written, standard input or output.
+std::optional<int> DecompileStreamed(const Invocation& call, ToolIo& io, const std::string& input,
+                                     const std::string& output) {
+  if (input == kStandardStream || output == kStandardStream) return std::nullopt;
+  if (const auto written = IdentityOfFile(output); written && written == IdentityOfFile(input)) return std::nullopt;
+  auto created = OutputFile::Create(output, call.Has("force") ? IfExists::kReplace : IfExists::kKeep);
+  auto* file = std::get_if<OutputFile>(&created);
+  // A stream cannot take back what was written of a level that proves damaged.
+  if (!file || file->Streams()) return std::nullopt;
+  std::optional<WriteFailure> failed;
+  StreamedDescription description([&](std::string_view piece) {
+    const OutputPiece pieces[] = {{piece.data(), piece.size()}};
+    if (!failed) failed = file->Write(pieces);
+  });
+  LevelStream stream(description);
+  if (!ReadLevelInChunks(input, stream)) return std::nullopt;
+  const auto facts = description.Finish(stream);
+  if (!facts) return std::nullopt;
+  if (!failed) failed = file->Commit();
+  if (failed)
+    return FileFault(io, output, std::nullopt, Say(io, Text::kCannotWrite, {WriteFailureText(io.language, *failed)}));
+  SayWhatWasWritten(io, output, *facts);
+  return kExitOk;
+}
+
+}  // namespace
+
 int RunDecompile(const Invocation& call, ToolIo& io) {
   const std::string& input = call.Operands()[0];
+  const std::string output = call.Value("output").value_or(WithExtension(input, ".ini"));
+  if (const auto streamed = DecompileStreamed(call, io, input, output)) return *streamed;
   const auto level = ReadLevel(io, input);
   if (!level) return kExitFault;
   const bool recover = call.Has("ignore-checksum");
@@ -125,19 +195,11 @@ int RunDecompile(const Invocation& call, ToolIo& io) {
     return FileFault(io, input, std::nullopt,
                      Say(io, Text::kCannotDecompile, {*problem}) + Say(io, Text::kRecoverHint));
   const WrittenDescription& description = std::get<WrittenDescription>(written);
-  const std::string output = call.Value("output").value_or(WithExtension(input, ".ini"));
   if (RefusesToReplaceAnInput(io, call.Operands(), input, output)) return kExitFault;
   // A description may be the author's own, comments and all: it is replaced only when asked to.
   if (!WriteOutput(io, output, description.bytes, call.Has("force") ? Replacing::kAnyFile : Replacing::kNothing))
     return kExitFault;
-  const std::u16string shownOutput = output == kStandardStream ? Say(io, Text::kStandardOutput) : ShownPath(output);
-  if (description.notes)
-    io.err += ForPeople(
-        io, shownOutput + u": " +
-                Say(io, Text::kRecoveryNotes,
-                    {DecimalText(static_cast<int64_t>(description.notes)), std::u16string(kRecoveryNoteMark)}) +
-                u"\n");
-  if (description.utf8) io.err += ForPeople(io, shownOutput + u": " + Say(io, Text::kWrittenAsUtf8) + u"\n");
+  SayWhatWasWritten(io, output, {description.utf8, description.notes});
   return kExitOk;
 }
 

@@ -65,6 +65,8 @@ class OutputFile {
   std::optional<WriteFailure> Write(std::span<const OutputPiece> pieces);
   // Flushed to the disk and put in place; a stream is only written.
   std::optional<WriteFailure> Commit();
+  // It writes one of the process's open streams, which takes back nothing written.
+  bool Streams() const;
 
   OutputFile(OutputFile&&) noexcept;
   OutputFile& operator=(OutputFile&&) noexcept;

@@ -435,6 +435,8 @@ std::variant<OutputFile, WriteFailure> OutputFile::Create(const std::string& pat
   return OutputFile(std::move(state));
 }
 
+bool OutputFile::Streams() const { return state->stream.has_value(); }
+
 std::optional<WriteFailure> OutputFile::Write(std::span<const OutputPiece> pieces) {
   if (state->failed) return state->failed;
   const int fd = state->stream ? *state->stream : state->fd;

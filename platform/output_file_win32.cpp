@@ -207,6 +207,8 @@ std::variant<OutputFile, WriteFailure> OutputFile::Create(const std::string& pat
   return OutputFile(std::move(state));
 }
 
+bool OutputFile::Streams() const { return false; }  // no path names an open stream here
+
 std::optional<WriteFailure> OutputFile::Write(std::span<const OutputPiece> pieces) {
   State& s = *state;
   if (s.failed) return s.failed;

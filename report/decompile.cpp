@@ -273,7 +273,8 @@ class WaveWalker {
     // Words only for what is lost: a million entries read whole need none.
     const auto where = [i] { return u"波数信息的第 " + DecimalText(static_cast<int64_t>(i + 1)) + u" 项"; };
     if (e.zombieId == kEndOfWave || e.zombieId == kEndOfList) {
-      if (e.row != 0 || e.reserved != 0) Lost(std::u16string(kMismatch), where() + u"是标记，却带有别的数：没有写出它们");
+      if (e.row != 0 || e.reserved != 0)
+        Lost(std::u16string(kMismatch), where() + u"是标记，却带有别的数：没有写出它们");
       if (e.zombieId == kEndOfList) {
         ended = i + 1 == entries;
         over = ended;
@@ -459,8 +460,8 @@ std::variant<DescriptionFacts, std::u16string> WriteDescription(const CompiledLe
     WalkWaves(*records.waveList, counted);
     waves = counted.Finish();
   }
-  WriteBasicSettings(w, losses, records.basicInfo ? *records.basicInfo : DefaultRecord<BasicInfoRecord>(kBasicInfoBlock),
-                     waves);
+  WriteBasicSettings(w, losses,
+                     records.basicInfo ? *records.basicInfo : DefaultRecord<BasicInfoRecord>(kBasicInfoBlock), waves);
   losses.WavesAfterSettings(counted.firstLoss);
   WriteCardSettings(w, losses, records.cardInfo ? *records.cardInfo : DefaultRecord<CardInfoRecord>(kCardInfoBlock));
   if (exact && losses.First()) return *losses.First();
@@ -540,7 +541,8 @@ bool StreamedDescription::BlockBegins(BlockId id, size_t size) {
   // The blocks as a compiler writes them, each the size of its record (as DecodeRecords takes them).
   if (id != s.block + 1 || s.filled != s.size) return false;
   if ((id == kBasicInfoBlock && size != sizeof(BasicInfoRecord)) ||
-      (id == kWaveListBlock && size % sizeof(WaveEntry) != 0) || (id == kCardInfoBlock && size != sizeof(CardInfoRecord)))
+      (id == kWaveListBlock && size % sizeof(WaveEntry) != 0) ||
+      (id == kCardInfoBlock && size != sizeof(CardInfoRecord)))
     return false;
   if (id == kWaveListBlock) {
     // Written before the list is read: taken to agree with it, which the end of the list confirms.
@@ -592,7 +594,8 @@ bool StreamedDescription::BlockBytes(std::span<const uint8_t> bytes) {
     s.entryFilled = bytes.size() - at;
     std::memcpy(s.entry, bytes.data() + at, s.entryFilled);
   } else {
-    auto* record = s.block == kBasicInfoBlock ? reinterpret_cast<uint8_t*>(&s.basic) : reinterpret_cast<uint8_t*>(&s.card);
+    auto* record =
+        s.block == kBasicInfoBlock ? reinterpret_cast<uint8_t*>(&s.basic) : reinterpret_cast<uint8_t*>(&s.card);
     std::memcpy(record + s.filled - bytes.size(), bytes.data(), bytes.size());
   }
   return true;

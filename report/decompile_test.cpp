@@ -355,7 +355,8 @@ std::optional<std::string> Streamed(const std::vector<uint8_t>& file, size_t chu
   for (const size_t chunk : {size_t{1}, size_t{5}, size_t{13}, size_t{1} << 20}) {
     const auto streamed = Streamed(file, chunk);
     if (streamed && !whole) return ::testing::AssertionFailure() << "streamed what the whole read refuses or notes";
-    if (!streamed && whole && inOrder) return ::testing::AssertionFailure() << "left to the whole read, chunk " << chunk;
+    if (!streamed && whole && inOrder)
+      return ::testing::AssertionFailure() << "left to the whole read, chunk " << chunk;
     if (streamed && *streamed != *whole) return ::testing::AssertionFailure() << "different bytes, chunk " << chunk;
   }
   return ::testing::AssertionSuccess();
@@ -372,7 +373,8 @@ TEST(StreamedDescriptionTest, WritesWhatTheWholeReadWrites) {
     ASSERT_TRUE(bytes) << Gbk(description);
     EXPECT_TRUE(StreamsAsTheWholeReadWrites(*bytes)) << Gbk(description);
   }
-  const auto utf8 = CompileBytes("\xEF\xBB\xBF[文件信息]\n关卡名=😀\n作者名=a\n关卡简介=b\n[基础信息]\n关卡背景=枫威湖\n关卡难度=Easy\n");
+  const auto utf8 = CompileBytes(
+      "\xEF\xBB\xBF[文件信息]\n关卡名=😀\n作者名=a\n关卡简介=b\n[基础信息]\n关卡背景=枫威湖\n关卡难度=Easy\n");
   ASSERT_TRUE(utf8);
   EXPECT_TRUE(StreamsAsTheWholeReadWrites(*utf8));
   ASSERT_TRUE(Streamed(*utf8, 7));
