@@ -13,9 +13,9 @@
 #include "compiled/level_reader.h"
 
 // What the stream hands on, in file order.
-class LevelPieces {
+class LevelStreamSink {
  public:
-  virtual ~LevelPieces() = default;
+  virtual ~LevelStreamSink() = default;
   // The four texts, all read whole; false stops the stream.
   virtual bool Texts(const LevelTexts& texts) = 0;
   // A block's id and size, then its bytes in one or more pieces; false stops the stream.
@@ -25,7 +25,7 @@ class LevelPieces {
 
 class LevelStream {
  public:
-  explicit LevelStream(LevelPieces& to_) : to(to_) {}
+  explicit LevelStream(LevelStreamSink& to_) : to(to_) {}
 
   // A file of `size` bytes is read from its start.
   void Begin(uint64_t size);
@@ -42,7 +42,7 @@ class LevelStream {
   size_t Stop();
   void Sum(std::span<const uint8_t> bytes);
 
-  LevelPieces& to;
+  LevelStreamSink& to;
   State state = State::kStart;
   uint64_t fileSize = 0, at = 0;  // at: the offset of the next byte to take
   uint64_t blockLeft = 0;

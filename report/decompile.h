@@ -47,7 +47,7 @@ std::variant<WrittenDescription, std::u16string> WriteDescription(const Compiled
 // writes it from which nothing is lost (either way of recovering writes it
 // so). Anything else stops the stream; what went to the sink is then no
 // description, and the level is to be read whole.
-class StreamedDescription final : public LevelPieces {
+class StreamedDescription final : public LevelStreamSink {
  public:
   explicit StreamedDescription(DescriptionSink sink);
   ~StreamedDescription() override;
