@@ -5,6 +5,7 @@
 #include "app/dialogue_texts.h"
 #include "app/write_failure_texts.h"
 #include "description/messages.h"
+#include "description/streamed_description.h"
 #include "platform/file_identity.h"
 #include "report/file_kind.h"
 #include "text/path_quotes.h"
@@ -106,13 +107,15 @@ int Converse(Console& console, const Clock& clock, const std::string* descriptio
     run.descriptionPath = ReadLine(console);
   }
 
-  std::optional<StepFailure> failure;
+  std::optional<LocatedFailure> failure;
   {
-    const DescriptionFile file = DescriptionFile::Open(run.descriptionPath);
-    failure = ReadDescription(file, run);
+    // Read once, in chunks: what the steps need of it outlives the reading.
+    StreamedDescription file;
+    StreamTypedDescriptionPath(run.descriptionPath, file);
+    failure = ReadStreamedDescription(file, run);
   }
   if (failure) {
-    console.Write(failure->message);
+    console.Write(failure->failure.message);
     Pause(console);
     return 0;
   }

@@ -110,6 +110,24 @@ DescriptionFile DescriptionFile::FromBytes(FileBytes storage, Lookup lookup) {
   return file;
 }
 
+DescriptionFile DescriptionFile::FromKeptLines(std::string gbk, std::vector<uint32_t> lines) {
+  DescriptionFile file;
+  file.lineMap = std::move(lines);
+  file.storage = FileBytes(gbk);
+  file.gbk = file.storage.View();
+  file.Parse(file.gbk, Lookup::kWithFastPaths);
+  return file;
+}
+
+DescriptionFile DescriptionFile::FromKeptLines(Encoding encoding, std::u16string units, std::vector<uint32_t> lines) {
+  DescriptionFile file;
+  file.encoding = encoding;
+  file.lineMap = std::move(lines);
+  file.units = std::move(units);
+  file.Parse(std::u16string_view(file.units), Lookup::kWithFastPaths);
+  return file;
+}
+
 std::u16string DescriptionFile::Text() const {
   if (encoding != Encoding::kGbk) return units;
   std::u16string text;
@@ -143,7 +161,7 @@ void DescriptionFile::Parse(std::basic_string_view<Char> text, Lookup lookup) {
       const line_syntax::Line parts =
           line_syntax::ReadLine(text, i, layout, [](auto t, size_t k) { return CharLength(t, k); });
       if (parts.kind == line_syntax::Line::Kind::kSection) {
-        index.AddSection(text, span(parts.name), line);
+        index.AddSection(text, span(parts.name), FileLine(line));
       } else if (parts.kind == line_syntax::Line::Kind::kEntry) {
         index.AddEntry(text, span(parts.name), span(parts.value), parts.equals != LineLayout::kAbsent);
       }
@@ -348,7 +366,7 @@ void DescriptionFile::WalkEntries(Start&& start, F&& f) const {
       index.ForEachEntry(text, s, [&](const Entry& entry, bool hasEquals, bool repeated) {
         line += LineEnds(text, counted, entry.key.offset);
         counted = entry.key.offset;
-        f(line, entry, hasEquals, repeated);
+        f(FileLine(line), entry, hasEquals, repeated);
       });
     }
   };
@@ -401,8 +419,8 @@ std::optional<uint32_t> DescriptionFile::LineOf(std::string_view section, std::s
   Cursor cursor;
   if (const Entry* entry = FindEntry(section, key, cursor)) {
     // Counted from the top: this answers one question, for a report.
-    return 1 + (encoding == Encoding::kGbk ? LineEnds(gbk, 0, entry->key.offset)
-                                           : LineEnds(std::u16string_view(units), 0, entry->key.offset));
+    return FileLine(1 + (encoding == Encoding::kGbk ? LineEnds(gbk, 0, entry->key.offset)
+                                                    : LineEnds(std::u16string_view(units), 0, entry->key.offset)));
   }
   const uint32_t found = FindSection(section);
   // Section 0 holds the entries before the first header, which has no line.

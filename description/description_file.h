@@ -33,6 +33,12 @@ class DescriptionFile {
   static DescriptionFile FromBytes(std::string_view bytes, Lookup lookup = Lookup::kWithFastPaths);
   static DescriptionFile FromBytes(FileBytes bytes, Lookup lookup = Lookup::kWithFastPaths);
 
+  // Lines kept from a file read in chunks (streamed_description.h), already
+  // decoded and with lone lead bytes read: GBK text, or the UTF-16 of a
+  // decoded file. `lines[i]` is the line that line i + 1 stood on in the file.
+  static DescriptionFile FromKeptLines(std::string gbk, std::vector<uint32_t> lines);
+  static DescriptionFile FromKeptLines(Encoding encoding, std::u16string units, std::vector<uint32_t> lines);
+
   DescriptionFile(DescriptionFile&&) = default;
   DescriptionFile& operator=(DescriptionFile&&) = default;
 
@@ -121,6 +127,10 @@ class DescriptionFile {
   using Cursor = DescriptionIndex::Cursor;
 
   DescriptionFile() = default;
+  // The file's line of a line of the text.
+  uint32_t FileLine(uint32_t line) const {
+    return line >= 1 && line <= lineMap.size() ? lineMap[line - 1] : line;
+  }
   template <typename Char>
   void Parse(std::basic_string_view<Char> text, Lookup lookup);
   // Inline in every read: most reads are the wave reader's next key.
@@ -144,6 +154,7 @@ class DescriptionFile {
   std::string_view gbk;  // view of `storage`
   std::u16string units;  // the decoded text, when it is UTF-8 or UTF-16
   DescriptionIndex index;
+  std::vector<uint32_t> lineMap;  // for kept lines: the file's line of each line
 };
 
 // How ReadProfileInt reads a value that is not empty. A value reads as

@@ -8,6 +8,7 @@
 #include "description/card_information.h"
 #include "description/file_information.h"
 #include "description/read_recorder.h"
+#include "description/wave_compile.h"
 #include "description/wave_list.h"
 
 // What the steps fill. The document points into the records, so they stay in
@@ -28,3 +29,9 @@ struct DescribedLevel {
 // first failure, which it returns. A recorder hears every read.
 std::optional<StepFailure> ReadDescription(const DescriptionFile& file, DescribedLevel& level,
                                            ReadRecorder* recorder = nullptr);
+
+// The same steps with the wave list compiled from entries met in a scan
+// (wave_compile.h) in place of reading it key by key; `waveLine` gets the
+// line of a zombie at fault.
+std::optional<StepFailure> ReadDescription(const DescriptionFile& file, DescribedLevel& level, WaveCompile& waves,
+                                           std::optional<uint32_t>& waveLine);

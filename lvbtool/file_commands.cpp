@@ -49,11 +49,8 @@ std::optional<FileBytes> ReadDescriptionBytes(ToolIo& io, const std::string& inp
 
 bool CompileOne(ToolIo& io, const std::vector<std::string>& inputs, const std::string& input, const std::string& output,
                 Replacing replacing, const Clock& clock) {
-  auto bytes = ReadDescriptionBytes(io, input);
-  if (!bytes) return false;
-  const DescriptionFile file = DescriptionFile::FromBytes(std::move(*bytes));
   DescribedLevel level;
-  if (!DescribeLevel(io, input, file, level)) return false;
+  if (!CompileDescription(io, input, level)) return false;
   const auto compiled = CompiledPieces(*level.document, clock);
   if (!compiled) {
     FileFault(io, input, std::nullopt, TooLargeMessage());

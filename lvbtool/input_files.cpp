@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "description/streamed_description.h"
 #include "report/compile_fault.h"
 #include "text/unicode.h"
 
@@ -10,6 +11,27 @@ bool DescribeLevel(ToolIo& io, const std::string& path, const DescriptionFile& f
   if (!failure) return true;
   const CompileFault fault = DescribeFailure(file, *failure);
   FileFault(io, path, fault.line, fault.message);
+  return false;
+}
+
+bool CompileDescription(ToolIo& io, const std::string& path, DescribedLevel& level) {
+  StreamedDescription streamed;
+  if (path == kStandardStream) {
+    const auto bytes = ReadInput(io, path);
+    if (!bytes) return false;
+    StreamDescriptionBytes(bytes->View(), streamed);
+  } else if (const auto failure = StreamDescriptionFile(path, streamed)) {
+    CannotRead(io, path, *failure);
+    return false;
+  }
+  // Only the start is looked at: telling a description needs an index of the whole file.
+  if (StartsAsCompiledLevel(streamed.Head())) {
+    FileFault(io, path, std::nullopt, Say(io, Text::kNotADescription));
+    return false;
+  }
+  const auto failure = ReadStreamedDescription(streamed, level);
+  if (!failure) return true;
+  FileFault(io, path, failure->line, FailureText(failure->failure));
   return false;
 }
 

@@ -14,6 +14,11 @@
 // the compiler's message said on the key's line.
 bool DescribeLevel(ToolIo& io, const std::string& path, const DescriptionFile& file, DescribedLevel& level);
 
+// Reads `path` (standard input for "-") once, in chunks, and the level it
+// describes; false when it cannot be read, is a compiled level or does not
+// compile, each said in words.
+bool CompileDescription(ToolIo& io, const std::string& path, DescribedLevel& level);
+
 // The compiled level in `bytes`, as far as it reads; nullopt when it cannot
 // be read at all, with where and why.
 std::optional<CompiledLevel> LevelFromBytes(ToolIo& io, const std::string& path, std::string_view bytes);

@@ -142,9 +142,12 @@ std::optional<FileBytes> ReadInput(ToolIo& io, const std::string& path) {
                     : io.standardInput      ? io.standardInput()
                                             : ReadResult(ReadFailure::kOther);
   if (auto* bytes = std::get_if<FileBytes>(&read)) return std::move(*bytes);
-  FileFault(io, path, std::nullopt,
-            Say(io, Text::kCannotRead, {TextOf(io.language, ReadFailureText(std::get<ReadFailure>(read)))}));
+  CannotRead(io, path, std::get<ReadFailure>(read));
   return std::nullopt;
+}
+
+int CannotRead(ToolIo& io, const std::string& path, ReadFailure failure) {
+  return FileFault(io, path, std::nullopt, Say(io, Text::kCannotRead, {TextOf(io.language, ReadFailureText(failure))}));
 }
 
 namespace {

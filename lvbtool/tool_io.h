@@ -65,6 +65,8 @@ std::u16string WriteFailureText(Language language, const WriteFailure& failure);
 
 // The bytes of `path`, or of standard input for "-"; reports a failure itself.
 std::optional<FileBytes> ReadInput(ToolIo& io, const std::string& path);
+// Says why `path` could not be read; returns kExitFault.
+int CannotRead(ToolIo& io, const std::string& path, ReadFailure failure);
 // What an existing output may be replaced with.
 enum class Replacing {
   kAnyFile,        // --force

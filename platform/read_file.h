@@ -7,6 +7,7 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -63,6 +64,28 @@ enum class ReadFailure {
 };
 
 using ReadResult = std::variant<FileBytes, ReadFailure>;
+
+// Where a file read in pieces goes: the reader's own buffer, so that the
+// bytes land in place and one buffer serves the whole file.
+class ChunkSink {
+ public:
+  virtual ~ChunkSink() = default;
+  // The file is read from its start; it holds `size` bytes as it stands now.
+  // Whatever came before is to be forgotten.
+  virtual void Begin(uint64_t size) = 0;
+  // Where the next bytes go; empty when no more are wanted.
+  virtual std::span<char> Space() = 0;
+  // `count` bytes arrived at the start of Space(); false asks for the file
+  // again from its start (a reader that guessed how to read it and must
+  // read it otherwise).
+  virtual bool Took(size_t count) = 0;
+};
+
+// Reads the regular file at `path` (bytes as typed) into `sink`, to its end or
+// until the sink wants no more. A file that is written while it is read is
+// read again (Begin anew), as ReadRegularFile does; what the sink took is
+// the file only when nothing is returned.
+std::optional<ReadFailure> ReadRegularFileInChunks(const std::string& path, ChunkSink& sink);
 
 // The bytes of the regular file at `path` (bytes as typed), or why there are
 // none. A file that is written while it is read (its size, time or identity

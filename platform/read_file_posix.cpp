@@ -16,7 +16,7 @@ namespace {
 // Maps the pages of a large buffer in one go: taken one fault at a time
 // inside read(), they cost more than the copy itself. Kernels without the
 // request (before Linux 5.14) fault them in as before.
-void PrepareForReading(char* data, size_t size) {
+void PopulatePages(char* data, size_t size) {
 #ifdef MADV_POPULATE_WRITE
   const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
   const uintptr_t begin = (reinterpret_cast<uintptr_t>(data) + page - 1) & ~(page - 1);
@@ -67,8 +67,11 @@ bool operator==(const Snapshot& a, const Snapshot& b) {
          a.modified.tv_nsec == b.modified.tv_nsec;
 }
 
-// One read of the whole file; `changed` says it was written or replaced meanwhile.
-ReadResult ReadOnce(const std::string& path, size_t limit, bool& changed) {
+// A sink asks for the file again at most this often; more is a sink's fault.
+constexpr int kMostStartsAgain = 4;
+
+// One read of the file into `sink`; `changed` says it was written or replaced meanwhile.
+std::optional<ReadFailure> ReadOnce(const std::string& path, ChunkSink& sink, bool& changed) {
   changed = false;
   struct stat info {};
   // A pipe is told before it is opened, and opened with O_NONBLOCK should it
@@ -90,42 +93,59 @@ ReadResult ReadOnce(const std::string& path, size_t limit, bool& changed) {
     refused = ReadFailure::kTooLarge;
   if (refused) {
     close(fd);
-    return *refused;
+    return refused;
   }
   const Snapshot before = SnapshotOf(info);
-  const auto size = std::min(static_cast<size_t>(info.st_size), limit);
-  FileBytes bytes(size);
-  PrepareForReading(bytes.Data(), size);
-  size_t filled = 0;
-  while (filled < size) {
-    const ssize_t n = read(fd, bytes.Data() + filled, size - filled);
+  const auto size = static_cast<uint64_t>(info.st_size);
+  sink.Begin(size);
+  uint64_t total = 0;
+  bool atEnd = false;
+  for (int startsAgain = 0;;) {
+    const std::span<char> space = sink.Space();
+    if (space.empty()) break;
+    const ssize_t n = read(fd, space.data(), space.size());
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      const ReadFailure failure = FailureOf(errno);
+    if (n < 0) refused = FailureOf(errno);
+    // It grew past what a description may hold since it was opened.
+    if (n > 0 && (total += static_cast<uint64_t>(n)) > kLargestInput) refused = ReadFailure::kTooLarge;
+    if (refused) {
       close(fd);
-      return failure;
+      return refused;
     }
-    if (n == 0) break;  // it shrank since it was opened
-    filled += static_cast<size_t>(n);
+    if (n == 0) {
+      atEnd = true;
+      break;
+    }
+    if (!sink.Took(static_cast<size_t>(n))) {
+      if (++startsAgain > kMostStartsAgain || lseek(fd, 0, SEEK_SET) != 0) {
+        close(fd);
+        return ReadFailure::kOther;
+      }
+      sink.Begin(size);
+      total = 0;
+    }
   }
   struct stat after {
   }, named{};
-  changed = filled != size || fstat(fd, &after) != 0 || !(SnapshotOf(after) == before) ||
+  changed = (atEnd && total != size) || fstat(fd, &after) != 0 || !(SnapshotOf(after) == before) ||
             stat(path.c_str(), &named) != 0 || !(SnapshotOf(named) == before);
   close(fd);
-  return bytes;
+  return std::nullopt;
 }
 
 }  // namespace
 
-ReadResult ReadRegularFile(const std::string& path, size_t limit) {
+// Details of this system the portable part asks for.
+void PrepareForReading(char* data, size_t size) { PopulatePages(data, size); }
+
+std::optional<ReadFailure> ReadRegularFileInChunks(const std::string& path, ChunkSink& sink) {
   if (path.empty()) return ReadFailure::kEmptyPath;
   // A writer is given a moment to finish before the file is read again.
   constexpr long kPausesMs[] = {20, 200};
   for (size_t attempt = 0;; ++attempt) {
     bool changed = false;
-    ReadResult read = ReadOnce(path, limit, changed);
-    if (!changed) return read;
+    const std::optional<ReadFailure> failure = ReadOnce(path, sink, changed);
+    if (!changed) return failure;
     if (attempt == std::size(kPausesMs)) return ReadFailure::kChanged;
     const timespec pause{0, kPausesMs[attempt] * 1000000};
     nanosleep(&pause, nullptr);

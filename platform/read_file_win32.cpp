@@ -64,8 +64,11 @@ std::optional<Snapshot> SnapshotOfPath(const std::wstring& wide) {
   return snapshot;
 }
 
-// One read of the whole file; `changed` says it was written or replaced meanwhile.
-ReadResult ReadOnce(const std::wstring& wide, size_t limit, bool& changed) {
+// A sink asks for the file again at most this often; more is a sink's fault.
+constexpr int kMostStartsAgain = 4;
+
+// One read of the file into `sink`; `changed` says it was written or replaced meanwhile.
+std::optional<ReadFailure> ReadOnce(const std::wstring& wide, ChunkSink& sink, bool& changed) {
   changed = false;
   const HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -88,41 +91,61 @@ ReadResult ReadOnce(const std::wstring& wide, size_t limit, bool& changed) {
     refused = ReadFailure::kTooLarge;
   if (refused) {
     CloseHandle(file);
-    return *refused;
+    return refused;
   }
-  const auto total = std::min(static_cast<size_t>(size.QuadPart), limit);
-  FileBytes bytes(total);
-  size_t filled = 0;
-  while (filled < total) {
-    const size_t want = total - filled;
+  const auto total = static_cast<uint64_t>(size.QuadPart);
+  sink.Begin(total);
+  uint64_t filled = 0;
+  bool atEnd = false;
+  for (int startsAgain = 0;;) {
+    const std::span<char> space = sink.Space();
+    if (space.empty()) break;
     DWORD got = 0;
-    if (!ReadFile(file, bytes.Data() + filled, want > (1u << 30) ? (1u << 30) : static_cast<DWORD>(want), &got,
-                  nullptr)) {
-      const ReadFailure failure = FailureOf(GetLastError());
+    if (!ReadFile(file, space.data(), space.size() > (1u << 30) ? (1u << 30) : static_cast<DWORD>(space.size()), &got,
+                  nullptr))
+      refused = FailureOf(GetLastError());
+    // It grew past what a description may hold since it was opened.
+    else if ((filled += got) > kLargestInput)
+      refused = ReadFailure::kTooLarge;
+    if (refused) {
       CloseHandle(file);
-      return failure;
+      return refused;
     }
-    if (got == 0) break;  // it shrank since it was opened
-    filled += got;
+    if (got == 0) {
+      atEnd = true;
+      break;
+    }
+    if (!sink.Took(got)) {
+      LARGE_INTEGER zero{};
+      if (++startsAgain > kMostStartsAgain || !SetFilePointerEx(file, zero, nullptr, FILE_BEGIN)) {
+        CloseHandle(file);
+        return ReadFailure::kOther;
+      }
+      sink.Begin(total);
+      filled = 0;
+    }
   }
   const std::optional<Snapshot> after = SnapshotOf(file);
   CloseHandle(file);
   const std::optional<Snapshot> named = SnapshotOfPath(wide);
-  changed = filled != total || !before || !after || !named || !(*after == *before) || !(*named == *before);
-  return bytes;
+  changed = (atEnd && filled != total) || !before || !after || !named || !(*after == *before) || !(*named == *before);
+  return std::nullopt;
 }
 
 }  // namespace
 
-ReadResult ReadRegularFile(const std::string& path, size_t limit) {
+// Windows fills a buffer's pages as fast on its own.
+void PrepareForReading(char*, size_t) {}
+
+std::optional<ReadFailure> ReadRegularFileInChunks(const std::string& path, ChunkSink& sink) {
   if (path.empty()) return ReadFailure::kEmptyPath;
   const std::wstring wide = WidePath(path);
   // A writer is given a moment to finish before the file is read again.
   constexpr DWORD kPausesMs[] = {20, 200};
   for (size_t attempt = 0;; ++attempt) {
     bool changed = false;
-    ReadResult read = ReadOnce(wide, limit, changed);
-    if (!changed) return read;
+    const std::optional<ReadFailure> failure = ReadOnce(wide, sink, changed);
+    if (!changed) return failure;
     if (attempt == std::size(kPausesMs)) return ReadFailure::kChanged;
     Sleep(kPausesMs[attempt]);
   }

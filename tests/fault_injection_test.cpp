@@ -149,10 +149,10 @@ constexpr bool kAddressSanitizer = false;
 
 TEST_F(FaultInjectionTest, RunningOutOfMemoryIsReportedNotACrash) {
   if (kAddressSanitizer) GTEST_SKIP() << "not under AddressSanitizer";
-  // Eight million entries need more than the 192 MiB of address space allowed here.
-  std::string many;
-  for (int i = 0; i < 8000000; ++i) many += "k=v\n";
-  WriteBytes(folder + "/many.ini", many);
+  // A line is held whole while it is read: one of 320 MiB (a sparse file,
+  // so no disk holds it) needs more than the 192 MiB of address space allowed here.
+  WriteBytes(folder + "/many.ini", "");
+  std::filesystem::resize_file(folder + "/many.ini", uintmax_t{320} << 20);
   const ProcessResult r = RunProcess({"/bin/sh", "-c", "ulimit -v 196608 && exec \"$0\"", DIY2LVB_EXE},
                                      "many.ini\nout.lvb\n", folder, {"LC_ALL=C.UTF-8"});
   EXPECT_EQ(r.exitCode, 0);

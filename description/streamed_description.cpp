@@ -1,0 +1,373 @@
+#include "description/streamed_description.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "description/format_rules.h"
+#include "description/keys.h"
+#include "description/line_scan.h"
+#include "description/line_syntax.h"
+#include "description/name_folding.h"
+#include "text/cp936.h"
+#include "text/path_quotes.h"
+#include "text/unicode.h"
+
+namespace {
+
+// The sections a reader reads, in the order of `sectionSeen`.
+constexpr std::array<std::string_view, 4> kSections = {keys::kFileInformation, keys::kBasicInformation,
+                                                       keys::kWaveInformation, keys::kCardInformation};
+constexpr int kWaveSection = 2;
+constexpr size_t kHeadBytes = 64;
+
+// A name as a text of each kind holds it.
+struct Name {
+  std::string_view gbk;
+  std::u16string utf16;
+  template <typename Char>
+  std::basic_string_view<Char> As() const {
+    if constexpr (sizeof(Char) == 1) {
+      return gbk;
+    } else {
+      return utf16;
+    }
+  }
+};
+
+const std::array<Name, 4>& SectionNames() {
+  static const std::array<Name, 4> names = [] {
+    std::array<Name, 4> out;
+    for (size_t s = 0; s < kSections.size(); ++s) out[s] = Name{kSections[s], AnsiToWide(kSections[s])};
+    return out;
+  }();
+  return names;
+}
+
+// The keys the section readers ask for, but the wave keys.
+struct ReadKey {
+  int section;
+  Name name;
+};
+const std::vector<ReadKey>& ReadKeys() {
+  static const std::vector<ReadKey> keys = [] {
+    std::vector<ReadKey> out;
+    for (const KeyRule& rule : KeyRules()) {
+      if (rule.kind == KeyKind::kWaveZombieType || rule.kind == KeyKind::kWaveZombieRow) continue;
+      for (size_t s = 0; s < kSections.size(); ++s)
+        if (rule.section == kSections[s]) out.push_back(ReadKey{static_cast<int>(s), Name{rule.key, AnsiToWide(rule.key)}});
+    }
+    return out;
+  }();
+  return keys;
+}
+
+bool AllAscii(std::string_view bytes) {
+  return std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+template <typename Char>
+size_t CharLength(std::basic_string_view<Char> text, size_t i) {
+  if constexpr (sizeof(Char) == 1) {
+    return GbkCharLength(text, i);
+  } else {
+    return 1;
+  }
+}
+
+}  // namespace
+
+StreamedDescription::StreamedDescription(size_t readBytes) : chunkBytes(std::max<size_t>(readBytes, 1)) {}
+
+void StreamedDescription::Begin(uint64_t size) {
+  // Asked for again in the encoding the last read found; anything else is a
+  // read of a file that may have changed meanwhile.
+  if (!readAgain) mode = Mode::kStart;
+  readAgain = false;
+  carried = searched = 0;
+  taken = 0;
+  head.clear();
+  line = 1;
+  section = -1;
+  std::fill(std::begin(sectionSeen), std::end(sectionSeen), false);
+  keyKept.assign(ReadKeys().size(), false);
+  waves.Reset(size);
+  keptGbk.clear();
+  keptUnits.clear();
+  keptLines.clear();
+  kept.reset();
+}
+
+std::span<char> StreamedDescription::Space() {
+  if (raw.size() < carried + chunkBytes) raw.resize(carried + chunkBytes);
+  return {raw.data() + carried, chunkBytes};
+}
+
+bool StreamedDescription::Took(size_t count) {
+  if (taken < kHeadBytes) head.append(raw.data() + carried, std::min(count, kHeadBytes - taken));
+  taken += count;
+  carried += count;
+  if (mode == Mode::kStart && !DecideMark(false)) return true;
+  return TakeLines(CompleteLines());
+}
+
+bool StreamedDescription::End() {
+  if (mode == Mode::kStart) DecideMark(true);
+  // A last byte of UTF-16 without its pair is no character.
+  const bool wide = mode == Mode::kUtf16LE || mode == Mode::kUtf16BE;
+  if (!TakeLines(wide ? carried & ~size_t{1} : carried)) return false;
+  carried = 0;
+  DescriptionFile::Encoding encoding = DescriptionFile::Encoding::kGbk;
+  if (mode == Mode::kUtf8 || mode == Mode::kUtf8Mark) encoding = DescriptionFile::Encoding::kUtf8;
+  if (mode == Mode::kUtf16LE) encoding = DescriptionFile::Encoding::kUtf16LE;
+  if (mode == Mode::kUtf16BE) encoding = DescriptionFile::Encoding::kUtf16BE;
+  kept.emplace(encoding == DescriptionFile::Encoding::kGbk
+                   ? DescriptionFile::FromKeptLines(std::move(keptGbk), std::move(keptLines))
+                   : DescriptionFile::FromKeptLines(encoding, std::move(keptUnits), std::move(keptLines)));
+  return true;
+}
+
+// A byte-order mark, as DescriptionFile::FromBytes tells it.
+bool StreamedDescription::DecideMark(bool atEnd) {
+  const std::string_view start(raw.data(), carried);
+  size_t mark = 0;
+  if (start.starts_with("\xFF\xFE")) {
+    mode = Mode::kUtf16LE;
+    mark = 2;
+  } else if (start.starts_with("\xFE\xFF")) {
+    mode = Mode::kUtf16BE;
+    mark = 2;
+  } else if (start.starts_with("\xEF\xBB\xBF")) {
+    mode = Mode::kUtf8Mark;
+    mark = 3;
+  } else if (carried >= 3 || atEnd || !std::string_view("\xEF\xBB\xBF").starts_with(start)) {
+    mode = Mode::kAscii;
+  } else {
+    return false;  // two bytes of a mark, perhaps
+  }
+  std::memmove(raw.data(), raw.data() + mark, carried - mark);
+  carried -= mark;
+  return true;
+}
+
+// Where the lines end that are whole in raw[0, carried): after the last line
+// end, but a CR at the very end, which an LF may follow.
+size_t StreamedDescription::CompleteLines() {
+  const bool wide = mode == Mode::kUtf16LE || mode == Mode::kUtf16BE;
+  const size_t width = wide ? 2 : 1, count = carried / width;
+  const auto unit = [&](size_t k) -> char16_t {
+    if (!wide) return static_cast<unsigned char>(raw[k]);
+    const auto a = static_cast<unsigned char>(raw[2 * k]), b = static_cast<unsigned char>(raw[2 * k + 1]);
+    return static_cast<char16_t>(mode == Mode::kUtf16LE ? b << 8 | a : a << 8 | b);
+  };
+  for (size_t k = count; k-- > searched;) {
+    const char16_t c = unit(k);
+    if (c == u'\n' || (c == u'\r' && k + 1 < count)) return (k + 1) * width;
+  }
+  // A line longer than a chunk: what was looked at is not looked at again.
+  searched = count > 0 ? count - 1 : 0;
+  return 0;
+}
+
+bool StreamedDescription::TakeLines(size_t end) {
+  const std::string_view bytes(raw.data(), end);
+  if (mode == Mode::kAscii && !AllAscii(bytes)) {
+    // The first bytes past ASCII tell: UTF-8 when the file is UTF-8 as far
+    // as it goes. The ASCII lines before hold no section a reader reads, so
+    // nothing taken from them changes.
+    mode = DecodeUtf8Strict(bytes) ? Mode::kUtf8 : Mode::kGbk;
+  }
+  switch (mode) {
+    case Mode::kStart:
+    case Mode::kAscii:
+      Lines(bytes);
+      break;
+    case Mode::kGbk:
+      // Every line end is a character's end, so lone lead bytes are told
+      // within the lines.
+      ReplaceLoneLeadBytes(raw.data(), end);
+      Lines(bytes);
+      break;
+    case Mode::kUtf8: {
+      std::optional<std::u16string> decoded = DecodeUtf8Strict(bytes);
+      if (!decoded) {
+        // Not UTF-8 after all: GBK from the start.
+        mode = Mode::kGbk;
+        readAgain = true;
+        return false;
+      }
+      units = std::move(*decoded);
+      Lines(std::u16string_view(units));
+      break;
+    }
+    case Mode::kUtf8Mark:
+      units = DecodeUtf8Lenient(bytes);
+      Lines(std::u16string_view(units));
+      break;
+    case Mode::kUtf16LE:
+    case Mode::kUtf16BE: {
+      const bool little = mode == Mode::kUtf16LE;
+      units.resize(end / 2);
+      for (size_t k = 0; k < units.size(); ++k) {
+        const auto a = static_cast<unsigned char>(raw[2 * k]), b = static_cast<unsigned char>(raw[2 * k + 1]);
+        units[k] = static_cast<char16_t>(little ? b << 8 | a : a << 8 | b);
+      }
+      Lines(std::u16string_view(units));
+      break;
+    }
+  }
+  std::memmove(raw.data(), raw.data() + end, carried - end);
+  carried -= end;
+  searched = 0;
+  return true;
+}
+
+// Lines by the rules of line_syntax.h, as DescriptionFile::Parse reads them.
+template <typename Char>
+void StreamedDescription::Lines(std::basic_string_view<Char> text) {
+  using W = wave_keys::Words<Char>;
+  // The wave part a key is compared with lies in this text only.
+  lastWavePart = {};
+  const size_t n = text.size();
+  for (size_t i = 0; i < n;) {
+    size_t end = SIZE_MAX;
+    // Most lines of a large file: a zombie's key right up to the '=' and no
+    // NUL on the line, read straight.
+    if (section == kWaveSection && text[i] == W::prefix[0]) {
+      std::basic_string_view<Char> rest = text.substr(i);
+      wave_keys::Parts parts;
+      if (wave_keys::TakeKey<WaveCompile::kWaveLimit, WaveCompile::kZombieLimit>(rest, parts, &lastWavePart) &&
+          !rest.empty() && rest[0] == Char('=')) {
+        const size_t valueBegin = n - rest.size() + 1;
+        const size_t lineEnd = NextLineEndOrNul(text, valueBegin);
+        if (lineEnd == n || text[lineEnd] != Char(0)) {
+          const line_syntax::Span value = line_syntax::Value(text, valueBegin, lineEnd);
+          WaveEntryFound(parts, text.substr(value.begin, value.end - value.begin));
+          end = lineEnd;
+        }
+      }
+    }
+    if (end == SIZE_MAX) {
+      const LineLayout layout = ScanLine(text, i);
+      end = layout.end;
+      const line_syntax::Line parts =
+          line_syntax::ReadLine(text, i, layout, [](auto t, size_t k) { return CharLength(t, k); });
+      const auto view = [&](line_syntax::Span s) { return text.substr(s.begin, s.end - s.begin); };
+      if (parts.kind == line_syntax::Line::Kind::kSection) {
+        Header(text, i, end, view(parts.name));
+      } else if (parts.kind == line_syntax::Line::Kind::kEntry) {
+        Entry(text, i, end, view(parts.name), view(parts.value));
+      }
+    }
+    if (end == n) break;
+    i = end + line_syntax::LineEndLength(text, end);
+    ++line;
+  }
+}
+
+// The first section of each name a reader reads is the one it finds; the
+// lines of any other section are read by no one.
+template <typename Char>
+void StreamedDescription::Header(std::basic_string_view<Char> text, size_t begin, size_t end,
+                                 std::basic_string_view<Char> name) {
+  section = -1;
+  for (size_t s = 0; s < kSections.size(); ++s) {
+    if (!FoldedEqual(name, SectionNames()[s].As<Char>())) continue;
+    if (!sectionSeen[s]) {
+      sectionSeen[s] = true;
+      section = static_cast<int>(s);
+      Keep(text, begin, end);
+    }
+    return;
+  }
+}
+
+template <typename Char>
+void StreamedDescription::Entry(std::basic_string_view<Char> text, size_t begin, size_t end,
+                                std::basic_string_view<Char> key, std::basic_string_view<Char> value) {
+  if (section < 0) return;
+  if (section == kWaveSection) {
+    wave_keys::Parts parts;
+    if (wave_keys::ParseKey<WaveCompile::kWaveLimit, WaveCompile::kZombieLimit>(key, parts)) {
+      WaveEntryFound(parts, value);
+      return;
+    }
+  }
+  // A reader finds the first entry of its key; the rest are read by no one.
+  const std::vector<ReadKey>& readKeys = ReadKeys();
+  for (size_t k = 0; k < readKeys.size(); ++k) {
+    if (readKeys[k].section != section || !FoldedEqual(key, readKeys[k].name.As<Char>())) continue;
+    if (!keyKept[k]) {
+      keyKept[k] = true;
+      Keep(text, begin, end);
+    }
+    return;
+  }
+}
+
+template <typename Char>
+void StreamedDescription::Keep(std::basic_string_view<Char> text, size_t begin, size_t end) {
+  if constexpr (sizeof(Char) == 1) {
+    keptGbk.append(text.substr(begin, end - begin)).push_back('\n');
+  } else {
+    keptUnits.append(text.substr(begin, end - begin)).push_back(u'\n');
+  }
+  keptLines.push_back(line);
+}
+
+// The value as a read returns it: GBK, cut to its first kMaxValueBytes.
+template <typename Char>
+void StreamedDescription::WaveEntryFound(const wave_keys::Parts& parts, std::basic_string_view<Char> value) {
+  constexpr size_t limit = DescriptionFile::kMaxValueBytes;
+  std::string_view gbk;
+  if constexpr (sizeof(Char) == 1) {
+    gbk = value.substr(0, limit);
+  } else {
+    // One unit past the limit is enough to know how the cut falls.
+    scratch = WideToAnsi(value.substr(0, std::min(value.size(), limit + 1)));
+    gbk = std::string_view(scratch).substr(0, limit);
+  }
+  waves.Add(static_cast<uint32_t>(parts.wave), static_cast<uint32_t>(parts.zombie), parts.row, gbk, line);
+}
+
+std::optional<ReadFailure> StreamDescriptionFile(const std::string& path, StreamedDescription& into) {
+  // Read again at most once for the encoding; a third time would be a fault here.
+  for (int read = 0; read < 3; ++read) {
+    if (auto failure = ReadRegularFileInChunks(path, into)) return failure;
+    if (into.End()) return std::nullopt;
+  }
+  return ReadFailure::kOther;
+}
+
+void StreamTypedDescriptionPath(const std::string& path, StreamedDescription& into) {
+  std::optional<ReadFailure> failure = StreamDescriptionFile(path, into);
+  // A path dragged into a Windows console arrives in double quotes; one typed
+  // with the Chinese input method may stand in “…” or ‘…’.
+  if (failure)
+    if (const auto inner = WithoutPathQuotes(path)) failure = StreamDescriptionFile(std::string(*inner), into);
+  if (failure) StreamDescriptionBytes({}, into);
+}
+
+void StreamDescriptionBytes(std::string_view bytes, StreamedDescription& into) {
+  // Read again at most once, for the encoding.
+  for (int read = 0; read < 3; ++read) {
+    into.Begin(bytes.size());
+    bool again = false;
+    for (size_t at = 0; at < bytes.size() && !again;) {
+      const std::span<char> space = into.Space();
+      const size_t count = std::min(space.size(), bytes.size() - at);
+      std::memcpy(space.data(), bytes.data() + at, count);
+      at += count;
+      again = !into.Took(count);
+    }
+    if (!again && into.End()) return;
+  }
+}
+
+std::optional<LocatedFailure> ReadStreamedDescription(StreamedDescription& streamed, DescribedLevel& level) {
+  std::optional<uint32_t> waveLine;
+  std::optional<StepFailure> failure = ReadDescription(streamed.Kept(), level, streamed.Waves(), waveLine);
+  if (!failure) return std::nullopt;
+  const std::optional<uint32_t> line = waveLine ? waveLine : streamed.Kept().LineOf(failure->section, failure->key);
+  return LocatedFailure{std::move(*failure), line};
+}

@@ -1,0 +1,98 @@
+// A description read once from its start to its end through one reused
+// buffer, for a compile. The wave section's zombies are compiled as they go
+// by (wave_compile.h); of every other line only those a section reader can
+// find are kept, as a small DescriptionFile of their own with the lines they
+// stood on. Whatever the encoding (GBK, UTF-8 with or without a mark,
+// UTF-16), a compile of it is what one of the whole file gives.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "description/description_file.h"
+#include "description/read_description.h"
+#include "description/wave_compile.h"
+#include "description/wave_keys.h"
+#include "platform/read_file.h"
+
+class StreamedDescription final : public ChunkSink {
+ public:
+  static constexpr size_t kChunkBytes = size_t{1} << 20;
+  // `chunkBytes` is how much one read asks for (small in tests, so that
+  // lines cross chunks).
+  explicit StreamedDescription(size_t chunkBytes = kChunkBytes);
+
+  void Begin(uint64_t size) override;
+  std::span<char> Space() override;
+  bool Took(size_t count) override;
+  // After the last chunk: false when the file must be read again from its
+  // start (it looked like UTF-8 and is not).
+  bool End();
+
+  // After End: what the section readers find, and the wave section.
+  const DescriptionFile& Kept() const { return *kept; }
+  WaveCompile& Waves() { return waves; }
+  // The file's first bytes, to tell what kind of file it is.
+  std::string_view Head() const { return head; }
+
+ private:
+  enum class Mode { kStart, kAscii, kGbk, kUtf8, kUtf8Mark, kUtf16LE, kUtf16BE };
+  bool DecideMark(bool atEnd);
+  size_t CompleteLines();
+  bool TakeLines(size_t end);
+  template <typename Char>
+  void Lines(std::basic_string_view<Char> text);
+  template <typename Char>
+  void Header(std::basic_string_view<Char> text, size_t begin, size_t end, std::basic_string_view<Char> name);
+  template <typename Char>
+  void Entry(std::basic_string_view<Char> text, size_t lineBegin, size_t lineEnd, std::basic_string_view<Char> key,
+             std::basic_string_view<Char> value);
+  template <typename Char>
+  void Keep(std::basic_string_view<Char> text, size_t begin, size_t end);
+  template <typename Char>
+  void WaveEntryFound(const wave_keys::Parts& parts, std::basic_string_view<Char> value);
+
+  size_t chunkBytes;
+  std::vector<char> raw;  // bytes not yet taken, then room for the next read
+  size_t carried = 0;     // of them, at its start
+  size_t searched = 0;    // of those, the units known to hold no line end
+  uint64_t taken = 0;     // bytes of this read of the file
+  Mode mode = Mode::kStart;
+  bool readAgain = false;  // the last read ended by asking for the file again, in `mode`
+  std::string head;
+  std::u16string units;  // the text of a chunk of a decoded file
+  std::string scratch;   // a decoded value in GBK
+
+  uint32_t line = 1;  // of the line to come
+  int section = -1;   // the known section the lines belong to, else -1
+  bool sectionSeen[4] = {};
+  std::vector<bool> keyKept;
+  wave_keys::WavePart lastWavePart;
+  WaveCompile waves;
+
+  std::string keptGbk;
+  std::u16string keptUnits;
+  std::vector<uint32_t> keptLines;
+  std::optional<DescriptionFile> kept;
+};
+
+// Reads the regular file at `path` (bytes as typed) into `into`, or says why not.
+std::optional<ReadFailure> StreamDescriptionFile(const std::string& path, StreamedDescription& into);
+// As DescriptionFile::Open reads a path typed at a prompt: tried without
+// quotes around it when it names nothing; what cannot be read reads as empty.
+void StreamTypedDescriptionPath(const std::string& path, StreamedDescription& into);
+// The same of bytes at hand (standard input, tests).
+void StreamDescriptionBytes(std::string_view bytes, StreamedDescription& into);
+
+// The section steps over a streamed description, as ReadDescription runs
+// them over the whole file; a failure comes with the line of its key.
+struct LocatedFailure {
+  StepFailure failure;
+  std::optional<uint32_t> line;
+};
+std::optional<LocatedFailure> ReadStreamedDescription(StreamedDescription& streamed, DescribedLevel& level);

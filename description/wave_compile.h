@@ -1,0 +1,76 @@
+// The wave list compiled from the wave section's entries as a scan meets
+// them, in file order, without the section held anywhere: each zombie's type
+// and row placed at its wave and number (the first entry of a key wins),
+// then the waves walked as ReadWaveList walks them. A section that lists its
+// zombies in order is the list as it comes; any other order falls back to a
+// table of the entries, walked by the same rule.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "compiled/level_document.h"
+#include "description/messages.h"
+#include "description/records.h"
+
+class WaveCompile {
+ public:
+  // Waves past the largest count a compile accepts are never read.
+  static constexpr uint64_t kWaveLimit = 10000, kZombieLimit = uint64_t{1} << 31;
+
+  // Forgets every entry; `fileBytes` is the size of the file to come.
+  void Reset(uint64_t fileBytes);
+
+  // An entry of the visible wave section whose key is a zombie's type or
+  // row key, in file order; `value` as a read returns it (GBK, cut).
+  void Add(uint32_t wave, uint32_t zombie, bool row, std::string_view value, uint32_t line);
+
+  // The list of waves 1 to `waveCount`, as ReadWaveList builds it from the
+  // same entries, registered as block 1; else the failure it stops at and
+  // the line of its key.
+  std::optional<StepFailure> Finish(int32_t waveCount, LevelDocument& document, WaveList& list,
+                                    std::optional<uint32_t>& faultLine);
+
+  // Whether the entries came in an order the list could take as they came.
+  bool InOrder() const { return inOrder; }
+
+ private:
+  static constexpr int32_t kUnknown = INT32_MIN;  // a type that names no zombie
+  static uint64_t KeyOf(uint64_t wave, uint64_t zombie, bool row) { return wave << 33 | zombie << 1 | (row ? 1 : 0); }
+  // The table's form of an entry: the type's id (kEndOfWave for an empty
+  // one, kUnknown) or the row.
+  struct Record {
+    uint64_t key;
+    int32_t value;
+    uint32_t line;
+  };
+  struct Wave {
+    uint32_t start = 0;    // in `built`, of its first zombie
+    uint32_t zombies = 0;  // 1 to this many have their type
+    bool ended = false;    // the next one's type is empty: nothing after it is read
+  };
+  struct Unknown {
+    uint32_t wave = 0, zombie = 0, line = 0, at = 0;  // `at` in `built`
+  };
+
+  bool AddInOrder(uint32_t wave, uint32_t zombie, bool row, std::string_view value, uint32_t line);
+  void StartWave(uint32_t wave);
+  void FallBack();
+  std::optional<StepFailure> FinishInOrder(int32_t waveCount, WaveList& list, std::optional<uint32_t>& faultLine);
+  std::optional<StepFailure> FinishTable(int32_t waveCount, WaveList& list, std::optional<uint32_t>& faultLine);
+
+  bool inOrder = true;
+  // In order: the zombies of waves 1 to waves.size() - 1, each wave closed
+  // by its end but the last; whether each zombie's row has come.
+  WaveList built;
+  std::vector<bool> rowGiven;
+  std::vector<Wave> waves{Wave{}};  // waves[w] for wave w; waves[0] unused
+  std::optional<Unknown> firstUnknown;
+  // Out of order: every entry that can count.
+  std::vector<Record> records;
+};
+
+// The failure a wave walk stops at when a zombie names no zombie.
+StepFailure UnknownZombieAt(uint32_t wave, uint32_t zombie);
