@@ -73,7 +73,7 @@ clean:
 # Fuzzing (clang, libFuzzer): each target runs FUZZ_SECONDS on a work corpus
 # seeded from fuzz/seeds and examples/.
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS := conversion_fuzzer description_fuzzer index_fast_path_fuzzer level_reader_fuzzer lint_fuzzer message_reader_fuzzer
+FUZZ_TARGETS := conversion_fuzzer description_fuzzer index_fast_path_fuzzer level_reader_fuzzer lint_fuzzer message_reader_fuzzer streamed_compile_fuzzer
 .PHONY: fuzz
 fuzz:
 	cmake --preset fuzz

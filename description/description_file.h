@@ -128,9 +128,7 @@ class DescriptionFile {
 
   DescriptionFile() = default;
   // The file's line of a line of the text.
-  uint32_t FileLine(uint32_t line) const {
-    return line >= 1 && line <= lineMap.size() ? lineMap[line - 1] : line;
-  }
+  uint32_t FileLine(uint32_t line) const { return line >= 1 && line <= lineMap.size() ? lineMap[line - 1] : line; }
   template <typename Char>
   void Parse(std::basic_string_view<Char> text, Lookup lookup);
   // Inline in every read: most reads are the wave reader's next key.

@@ -55,7 +55,8 @@ const std::vector<ReadKey>& ReadKeys() {
     for (const KeyRule& rule : KeyRules()) {
       if (rule.kind == KeyKind::kWaveZombieType || rule.kind == KeyKind::kWaveZombieRow) continue;
       for (size_t s = 0; s < kSections.size(); ++s)
-        if (rule.section == kSections[s]) out.push_back(ReadKey{static_cast<int>(s), Name{rule.key, AnsiToWide(rule.key)}});
+        if (rule.section == kSections[s])
+          out.push_back(ReadKey{static_cast<int>(s), Name{rule.key, AnsiToWide(rule.key)}});
     }
     return out;
   }();
@@ -140,10 +141,10 @@ bool StreamedDescription::DecideMark(bool atEnd) {
   } else if (start.starts_with("\xEF\xBB\xBF")) {
     mode = Mode::kUtf8Mark;
     mark = 3;
-  } else if (carried >= 3 || atEnd || !std::string_view("\xEF\xBB\xBF").starts_with(start)) {
-    mode = Mode::kAscii;
+  } else if (!atEnd && (std::string_view("\xEF\xBB").starts_with(start) || start == "\xFF" || start == "\xFE")) {
+    return false;  // the start of a mark, perhaps
   } else {
-    return false;  // two bytes of a mark, perhaps
+    mode = Mode::kAscii;
   }
   std::memmove(raw.data(), raw.data() + mark, carried - mark);
   carried -= mark;
@@ -170,6 +171,7 @@ size_t StreamedDescription::CompleteLines() {
 }
 
 bool StreamedDescription::TakeLines(size_t end) {
+  if (end == 0) return true;  // no line is whole yet
   const std::string_view bytes(raw.data(), end);
   if (mode == Mode::kAscii && !AllAscii(bytes)) {
     // The first bytes past ASCII tell: UTF-8 when the file is UTF-8 as far

@@ -90,7 +90,7 @@ bool WaveCompile::AddInOrder(uint32_t wave, uint32_t zombie, bool row, std::stri
     return at.ended;
   }
   if (zombie <= at.zombies || at.ended) return true;  // a repeated key, or past the wave's end
-  if (zombie != at.zombies + 1) return false;        // after a gap that may yet be filled
+  if (zombie != at.zombies + 1) return false;         // after a gap that may yet be filled
   const int32_t id = TypeValue(value, kUnknown);
   if (id == kEndOfWave) {
     at.ended = true;

@@ -1,0 +1,171 @@
+#include "description/streamed_description.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "description/name_tables.h"
+#include "fuzz/streamed_compile_oracle.h"
+#include "test_support.h"
+#include "text/cp936.h"
+
+namespace {
+
+// Descriptions of every shape the wave rule has an answer for: zombies in
+// order and not, repeated keys, gaps, empty and unknown types, rows before
+// their types, keys that only look like wave keys, a second wave section,
+// quotes, blanks, NULs, every kind of line end.
+class DescriptionMaker {
+ public:
+  explicit DescriptionMaker(uint32_t seed) : random(seed) {}
+
+  std::u16string Make() {
+    std::vector<std::u16string> lines;
+    if (Chance(90)) {
+      lines.push_back(u"[文件信息]");
+      lines.push_back(u"关卡名=第" + Number(1, 9) + u"关");
+      if (Chance(95)) lines.push_back(u"作者名=作者");
+      if (Chance(95)) lines.push_back(u"关卡简介=简介<br/>第二行");
+    }
+    if (Chance(90)) {
+      lines.push_back(u"[基础信息]");
+      lines.push_back(u"关卡背景=" + Pick(SceneNames));
+      lines.push_back(u"关卡难度=" + Pick(DifficultyNames));
+      if (Chance(30)) lines.push_back(u"开始阳光=" + Number(0, 9000));
+    }
+    if (Chance(20)) lines.push_back(u"[备注]\n第1波僵尸1类型=不是僵尸");
+    const int waveSections = Chance(15) ? 2 : 1;
+    for (int s = 0; s < waveSections; ++s) {
+      lines.push_back(Chance(90) ? u"[波数信息]" : u"  [波数信息]  ; again");
+      if (Chance(90)) lines.push_back(u"关卡总波数=" + Number(0, 8));
+      WaveLines(lines);
+    }
+    if (Chance(60)) lines.push_back(u"[卡片信息]\n卡槽数量=" + Number(1, 8));
+    std::u16string text;
+    for (const std::u16string& line : lines) {
+      text += line;
+      const int end = Number(0, 9)[0] - u'0';
+      text += end < 6 ? u"\r\n" : end < 9 ? u"\n" : u"\r";
+    }
+    if (Chance(30)) text.resize(text.size() - (text.back() == u'\n' ? 1 : 0));  // no line end at the end
+    return text;
+  }
+
+ private:
+  void WaveLines(std::vector<std::u16string>& lines) {
+    const int waves = Number(0, 7)[0] - u'0';
+    std::vector<std::u16string> wave;
+    for (int w = 1; w <= waves; ++w) {
+      const int zombies = Number(0, 6)[0] - u'0';
+      for (int z = 1; z <= zombies; ++z) {
+        const std::u16string key = u"第" + Decimal(w) + u"波僵尸" + Decimal(z);
+        std::u16string type = Chance(4) ? u"" : Chance(5) ? u"巨人僵尸" : Pick(ZombieNames);
+        if (Chance(5)) type = u"\"" + type + u"\"";
+        if (Chance(3)) type = u" \t" + type + u" ";
+        if (Chance(2)) type += std::u16string(1, u'\0') + u"尾巴";
+        if (Chance(1)) type = std::u16string(20479 + Number(0, 3)[0] - u'0', u'长');
+        const std::u16string row = u"行数=" + (Chance(10) ? u"-1" : Chance(5) ? u"0x1F" : Number(0, 5));
+        const bool rowFirst = Chance(5);
+        if (rowFirst) wave.push_back(key + row);
+        if (!Chance(5)) wave.push_back(key + u"类型=" + type);
+        if (!rowFirst && Chance(80)) wave.push_back(key + row);
+        if (Chance(5)) wave.push_back(key + u"类型=" + Pick(ZombieNames));  // repeated: the first wins
+        if (Chance(3)) wave.push_back(u"第0" + Decimal(w) + u"波僵尸" + Decimal(z) + u"类型=" + Pick(ZombieNames));
+        if (Chance(3)) wave.push_back(u" " + key + u"类型 = " + Pick(ZombieNames));
+        if (Chance(2)) wave.push_back(key + u"类型");  // no '=': an empty value
+      }
+    }
+    // Mostly in order; now and then a stretch out of it.
+    if (Chance(25) && wave.size() > 2) {
+      const size_t from = Index(wave.size()), to = from + Index(wave.size() - from);
+      std::shuffle(wave.begin() + static_cast<ptrdiff_t>(from), wave.begin() + static_cast<ptrdiff_t>(to), random);
+    }
+    if (Chance(10)) std::shuffle(wave.begin(), wave.end(), random);
+    lines.insert(lines.end(), wave.begin(), wave.end());
+  }
+
+  bool Chance(int percent) { return static_cast<int>(random() % 100) < percent; }
+  size_t Index(size_t n) { return n == 0 ? 0 : random() % n; }
+  std::u16string Number(int least, int most) {
+    return Decimal(least + static_cast<int>(random() % static_cast<uint32_t>(most - least + 1)));
+  }
+  static std::u16string Decimal(int n) {
+    const std::string digits = std::to_string(n);
+    return std::u16string(digits.begin(), digits.end());
+  }
+  std::u16string Pick(const NameTable& table) { return AnsiToWide(table.Rows()[Index(table.Rows().size())].name); }
+
+  std::mt19937 random;
+};
+
+// The encodings a description comes in, as an editor saves it.
+std::vector<std::pair<std::string, std::string>> Encoded(std::u16string_view text) {
+  return {{"GBK", Gbk(text)},
+          {"UTF-8", Utf8(text)},
+          {"UTF-8 with a mark", "\xEF\xBB\xBF" + Utf8(text)},
+          {"UTF-16LE", Utf16(text, true)},
+          {"UTF-16BE", Utf16(text, false)}};
+}
+
+std::string Describe(const CompileOutcome& o) {
+  if (o.file.empty()) return "failure at " + ToHex(o.key) + " line " + (o.line ? std::to_string(*o.line) : "none");
+  return std::to_string(o.file.size()) + " bytes " + ToHex(o.file).substr(0, 400);
+}
+
+TEST(StreamedDescriptionTest, CompilesWhatTheWholeFileCompilesAtEveryChunkSize) {
+  int compiled = 0, outOfOrder = 0;
+  for (uint32_t seed = 1; seed <= 300; ++seed) {
+    const std::u16string text = DescriptionMaker(seed).Make();
+    for (const auto& [encoding, bytes] : Encoded(text)) {
+      const CompileOutcome whole = WholeFileCompile(bytes);
+      compiled += whole.file.empty() ? 0 : 1;
+      // The smallest chunks cost the most: a part of the cases is enough for them.
+      for (const size_t chunk : {size_t{1}, size_t{2}, size_t{7}, size_t{3}, size_t{64}, StreamedDescription::kChunkBytes}) {
+        if (chunk < 3 && seed % 8 != 0) continue;
+        const CompileOutcome streamed = StreamedCompile(bytes, chunk);
+        if (!(streamed == whole))
+          FAIL() << "seed " << seed << ", " << encoding << ", chunks of " << chunk << ": " << Describe(streamed)
+                 << "\n  the whole file: " << Describe(whole);
+      }
+      StreamedDescription streamed;
+      StreamDescriptionBytes(bytes, streamed);
+      outOfOrder += streamed.Waves().InOrder() ? 0 : 1;
+    }
+  }
+  // The cases reach both the list as it comes and the table.
+  EXPECT_GT(compiled, 300);
+  EXPECT_GT(outOfOrder, 150);
+}
+
+// GBK as only GBK can be: bytes of no character, lone lead bytes at line
+// ends and at the end, a file that is UTF-8 at first and GBK later on.
+TEST(StreamedDescriptionTest, ReadsGbkTheWayTheWholeFileIsRead) {
+  const std::string head = Gbk(u"[文件信息]\r\n关卡名=名\r\n作者名=作\r\n关卡简介=简\r\n[基础信息]\r\n关卡背景=") +
+                           std::string(SceneNames.Rows()[0].name) + Gbk(u"\r\n关卡难度=") +
+                           std::string(DifficultyNames.Rows()[0].name) + "\r\n";
+  const std::string waves = Gbk(u"[波数信息]\r\n关卡总波数=2\r\n第1波僵尸1类型=") + std::string(ZombieNames.Rows()[0].name);
+  const std::vector<std::string> cases = {
+      head + waves + "\xB5\r\n" + Gbk(u"第1波僵尸1行数=3"),            // a lone lead byte before a line end
+      head + waves + "\r\n" + Gbk(u"第2波僵尸1类型=") + "\xC6",          // and at the very end
+      Utf8(u"[注]\n说明=这是UTF-8\n") + head + waves,                    // UTF-8 first, GBK after
+      std::string(200, 'x') + "\n" + Utf8(u"[注]") + "\n" + head + waves,  // ASCII, then UTF-8, then GBK
+      head + waves + "\r",                                                 // a CR last
+      "\xEF\xBB",                                                          // two bytes of a mark
+      "\xFF\xFE" + std::string("\x5B\x00", 2) + "\x41",                   // UTF-16 with a byte over
+  };
+  for (size_t i = 0; i < cases.size(); ++i)
+    for (const size_t chunk : {size_t{1}, size_t{2}, size_t{5}, StreamedDescription::kChunkBytes})
+      EXPECT_TRUE(StreamedCompile(cases[i], chunk) == WholeFileCompile(cases[i])) << "case " << i << ", chunks of " << chunk;
+}
+
+// A line longer than the buffer grows it, and is read as one line.
+TEST(StreamedDescriptionTest, ALineLongerThanAChunkIsOneLine) {
+  const std::string text = Gbk(u"[文件信息]\n关卡名=") + std::string(100000, 'a') + Gbk(u"\n作者名=作\n");
+  const CompileOutcome streamed = StreamedCompile(text, 1000);
+  EXPECT_TRUE(streamed == WholeFileCompile(text));
+  EXPECT_EQ(streamed.line, 1u);  // 关卡简介 is missing: the line of its section's header
+}
+
+}  // namespace
