@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "description/keys.h"
 #include "description/name_tables.h"
 #include "fuzz/streamed_compile_oracle.h"
 #include "test_support.h"
@@ -72,6 +73,7 @@ class DescriptionMaker {
         if (!Chance(5)) wave.push_back(key + u"类型=" + type);
         if (!rowFirst && Chance(80)) wave.push_back(key + row);
         if (Chance(5)) wave.push_back(key + u"类型=" + Pick(ZombieNames));  // repeated: the first wins
+        if (Chance(5)) wave.push_back(key + u"行数=" + Number(0, 5));
         if (Chance(3)) wave.push_back(u"第0" + Decimal(w) + u"波僵尸" + Decimal(z) + u"类型=" + Pick(ZombieNames));
         if (Chance(3)) wave.push_back(u" " + key + u"类型 = " + Pick(ZombieNames));
         if (Chance(2)) wave.push_back(key + u"类型");  // no '=': an empty value
@@ -122,7 +124,8 @@ TEST(StreamedDescriptionTest, CompilesWhatTheWholeFileCompilesAtEveryChunkSize) 
       const CompileOutcome whole = WholeFileCompile(bytes);
       compiled += whole.file.empty() ? 0 : 1;
       // The smallest chunks cost the most: a part of the cases is enough for them.
-      for (const size_t chunk : {size_t{1}, size_t{2}, size_t{7}, size_t{3}, size_t{64}, StreamedDescription::kChunkBytes}) {
+      for (const size_t chunk :
+           {size_t{1}, size_t{2}, size_t{7}, size_t{3}, size_t{64}, StreamedDescription::kChunkBytes}) {
         if (chunk < 3 && seed % 8 != 0) continue;
         const CompileOutcome streamed = StreamedCompile(bytes, chunk);
         if (!(streamed == whole))
@@ -145,19 +148,62 @@ TEST(StreamedDescriptionTest, ReadsGbkTheWayTheWholeFileIsRead) {
   const std::string head = Gbk(u"[文件信息]\r\n关卡名=名\r\n作者名=作\r\n关卡简介=简\r\n[基础信息]\r\n关卡背景=") +
                            std::string(SceneNames.Rows()[0].name) + Gbk(u"\r\n关卡难度=") +
                            std::string(DifficultyNames.Rows()[0].name) + "\r\n";
-  const std::string waves = Gbk(u"[波数信息]\r\n关卡总波数=2\r\n第1波僵尸1类型=") + std::string(ZombieNames.Rows()[0].name);
+  const std::string waves =
+      Gbk(u"[波数信息]\r\n关卡总波数=2\r\n第1波僵尸1类型=") + std::string(ZombieNames.Rows()[0].name);
   const std::vector<std::string> cases = {
-      head + waves + "\xB5\r\n" + Gbk(u"第1波僵尸1行数=3"),            // a lone lead byte before a line end
-      head + waves + "\r\n" + Gbk(u"第2波僵尸1类型=") + "\xC6",          // and at the very end
-      Utf8(u"[注]\n说明=这是UTF-8\n") + head + waves,                    // UTF-8 first, GBK after
+      head + waves + "\xB5\r\n" + Gbk(u"第1波僵尸1行数=3"),                // a lone lead byte before a line end
+      head + waves + "\r\n" + Gbk(u"第2波僵尸1类型=") + "\xC6",            // and at the very end
+      Utf8(u"[注]\n说明=这是UTF-8\n") + head + waves,                      // UTF-8 first, GBK after
       std::string(200, 'x') + "\n" + Utf8(u"[注]") + "\n" + head + waves,  // ASCII, then UTF-8, then GBK
       head + waves + "\r",                                                 // a CR last
       "\xEF\xBB",                                                          // two bytes of a mark
-      "\xFF\xFE" + std::string("\x5B\x00", 2) + "\x41",                   // UTF-16 with a byte over
+      "\xFF\xFE" + std::string("\x5B\x00", 2) + "\x41",                    // UTF-16 with a byte over
   };
   for (size_t i = 0; i < cases.size(); ++i)
     for (const size_t chunk : {size_t{1}, size_t{2}, size_t{5}, StreamedDescription::kChunkBytes})
-      EXPECT_TRUE(StreamedCompile(cases[i], chunk) == WholeFileCompile(cases[i])) << "case " << i << ", chunks of " << chunk;
+      EXPECT_TRUE(StreamedCompile(cases[i], chunk) == WholeFileCompile(cases[i]))
+          << "case " << i << ", chunks of " << chunk;
+}
+
+// The orders that take the list off its fast course, each where it matters.
+TEST(StreamedDescriptionTest, WavesOutOfOrderCompileByTheSameRule) {
+  const std::u16string head = u"[文件信息]\n关卡名=名\n作者名=作\n关卡简介=简\n[基础信息]\n关卡背景=" +
+                              AnsiToWide(SceneNames.Rows()[0].name) + u"\n关卡难度=" +
+                              AnsiToWide(DifficultyNames.Rows()[0].name) + u"\n[波数信息]\n关卡总波数=3\n";
+  const std::vector<std::u16string> waves = {
+      // An empty type ends wave 1 before the table takes over; a name given
+      // it later is a repeated key.
+      u"第1波僵尸1类型=普通僵尸\n第1波僵尸2类型=\n第2波僵尸2类型=普通僵尸\n第1波僵尸2类型=路障僵尸\n",
+      // Past an empty type nothing of its wave is read, a name for it included.
+      u"第1波僵尸1类型=普通僵尸\n第1波僵尸2类型=\n第1波僵尸2类型=路障僵尸\n第1波僵尸3类型=铁桶僵尸\n",
+      // A row given twice, before and after the table takes over.
+      u"第1波僵尸1类型=普通僵尸\n第1波僵尸1行数=1\n第1波僵尸1行数=2\n第1波僵尸3类型=普通僵尸\n第1波僵尸1行数=3\n",
+      // Rows before their types; a later wave first.
+      u"第1波僵尸1行数=4\n第1波僵尸1类型=铁桶僵尸\n第2波僵尸1类型=普通僵尸\n第1波僵尸2类型=路障僵尸\n",
+      // An unknown name in wave 3, then wave 2 filled in: the walk meets wave 2 first.
+      u"第1波僵尸1类型=普通僵尸\n第3波僵尸1类型=巨人\n第2波僵尸1类型=不存在\n",
+      u"第3波僵尸1类型=巨人\n第1波僵尸1类型=普通僵尸\n第4波僵尸1类型=不存在\n",
+  };
+  for (size_t i = 0; i < waves.size(); ++i) {
+    const std::string bytes = Gbk(head + waves[i]);
+    const CompileOutcome whole = WholeFileCompile(bytes);
+    for (const size_t chunk : {size_t{1}, size_t{16}, StreamedDescription::kChunkBytes})
+      EXPECT_TRUE(StreamedCompile(bytes, chunk) == whole)
+          << "case " << i << ", chunks of " << chunk << ": " << Describe(StreamedCompile(bytes, chunk)) << "\n  "
+          << Describe(whole);
+  }
+}
+
+// What is kept does not grow with lines no reader finds, repeats included.
+TEST(StreamedDescriptionTest, KeepsOnlyTheLinesAReaderFinds) {
+  std::u16string text = u"[文件信息]\n";
+  for (int i = 0; i < 2000; ++i) text += u"关卡名=名\n备注=" + std::u16string(50, u'字') + u"\n";
+  text += u"[波数信息]\n关卡总波数=1\n[波数信息]\n关卡总波数=2\n[备注]\n关卡名=别的\n";
+  StreamedDescription streamed(4096);
+  StreamDescriptionBytes(Gbk(text), streamed);
+  EXPECT_EQ(streamed.Kept().EntryCount(), 2u);
+  EXPECT_EQ(streamed.Kept().LineOf(keys::kWaveInformation, keys::kWaveCount), 4003u);
+  EXPECT_EQ(streamed.Kept().ReadProfileInt(keys::kWaveInformation, keys::kWaveCount, 0), 1);
 }
 
 // A line longer than the buffer grows it, and is read as one line.
