@@ -8,18 +8,16 @@
 
 namespace {
 
-const KeyRule& TypeRule() { return RuleOfKind(KeyKind::kWaveZombieType); }
+const KeyRule& TypeRule() {
+  static const KeyRule& rule = RuleOfKind(KeyKind::kWaveZombieType);
+  return rule;
+}
 
 // What a read of a type key gives the walk: an empty one ends the wave.
 int32_t TypeValue(std::string_view value, int32_t unknown) {
   if (value.empty()) return kEndOfWave;
   const int32_t id = LookupId(*TypeRule().names, value);
   return id < 0 ? unknown : id;
-}
-
-// A row as ReadProfileInt reads it.
-int32_t RowValue(std::string_view value) {
-  return value.empty() ? RuleOfKind(KeyKind::kWaveZombieRow).absent : ParseProfileInt(value).value;
 }
 
 std::string TypeKey(uint32_t wave, uint32_t zombie) {
@@ -50,7 +48,7 @@ void WaveCompile::Reset(uint64_t fileBytes) {
   rowGiven.reserve(expected);
 }
 
-void WaveCompile::Add(uint32_t wave, uint32_t zombie, bool row, std::string_view value, uint32_t line) {
+void WaveCompile::AddByTheRule(uint32_t wave, uint32_t zombie, bool row, std::string_view value, uint32_t line) {
   if (inOrder) {
     if (AddInOrder(wave, zombie, row, value, line)) return;
     FallBack();
@@ -98,7 +96,7 @@ bool WaveCompile::AddInOrder(uint32_t wave, uint32_t zombie, bool row, std::stri
   }
   if (wave + 1 != waves.size()) return false;  // an earlier wave grows
   if (id == kUnknown && !firstUnknown) firstUnknown = Unknown{wave, zombie, line, static_cast<uint32_t>(built.size())};
-  built.push_back(WaveEntry{id, RuleOfKind(KeyKind::kWaveZombieRow).absent, 0});
+  built.push_back(WaveEntry{id, kNoRow, 0});
   rowGiven.push_back(false);
   ++at.zombies;
   return true;
@@ -190,7 +188,7 @@ std::optional<StepFailure> WaveCompile::FinishTable(int32_t waveCount, WaveList&
       if (list.size() >= kFirstTooMany) return TooLargeAt(wave, zombie);
       const int32_t id = type->value;
       const Record* row = find(KeyOf(wave, zombie, true));
-      list.push_back(WaveEntry{id, row ? row->value : RuleOfKind(KeyKind::kWaveZombieRow).absent, 0});
+      list.push_back(WaveEntry{id, row ? row->value : kNoRow, 0});
     }
     list.push_back(WaveEntry{kEndOfWave, 0, 0});
   }

@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "compiled/level_document.h"
+#include "description/description_file.h"
 #include "description/messages.h"
+#include "description/name_tables.h"
 #include "description/records.h"
 
 class WaveCompile {
@@ -25,7 +27,27 @@ class WaveCompile {
 
   // An entry of the visible wave section whose key is a zombie's type or
   // row key, in file order; `value` as a read returns it (GBK, cut).
-  void Add(uint32_t wave, uint32_t zombie, bool row, std::string_view value, uint32_t line);
+  void Add(uint32_t wave, uint32_t zombie, bool row, std::string_view value, uint32_t line) {
+    // Most entries of most files: the next zombie's type or the last one's
+    // row, in the wave being built. Anything else takes the whole rule.
+    if (inOrder && wave + 1 == waves.size() && !waves.back().ended) {
+      Wave& at = waves.back();
+      if (!row && zombie == at.zombies + 1 && !value.empty()) {
+        const int32_t id = LookupId(zombieNames, value);
+        if (id >= 0) {
+          built.push_back(WaveEntry{id, kNoRow, 0});
+          rowGiven.push_back(false);
+          ++at.zombies;
+          return;
+        }
+      } else if (row && zombie == at.zombies && zombie > 0 && !rowGiven.back()) {
+        built.back().row = RowValue(value);
+        rowGiven.back() = true;
+        return;
+      }
+    }
+    AddByTheRule(wave, zombie, row, value, line);
+  }
 
   // The list of waves 1 to `waveCount`, as ReadWaveList builds it from the
   // same entries, registered as block 1; else the failure it stops at and
@@ -38,6 +60,10 @@ class WaveCompile {
 
  private:
   static constexpr int32_t kUnknown = INT32_MIN;  // a type that names no zombie
+  // What an absent row key reads as, and the names a type is one of (a
+  // test holds them to the format's rules).
+  static constexpr int32_t kNoRow = -1;
+  static constexpr const NameTable& zombieNames = ZombieNames;
   static uint64_t KeyOf(uint64_t wave, uint64_t zombie, bool row) { return wave << 33 | zombie << 1 | (row ? 1 : 0); }
   // The table's form of an entry: the type's id (kEndOfWave for an empty
   // one, kUnknown) or the row.
@@ -55,6 +81,9 @@ class WaveCompile {
     uint32_t wave = 0, zombie = 0, line = 0, at = 0;  // `at` in `built`
   };
 
+  // A row as ReadProfileInt reads it.
+  static int32_t RowValue(std::string_view value) { return value.empty() ? kNoRow : ParseProfileInt(value).value; }
+  void AddByTheRule(uint32_t wave, uint32_t zombie, bool row, std::string_view value, uint32_t line);
   bool AddInOrder(uint32_t wave, uint32_t zombie, bool row, std::string_view value, uint32_t line);
   void StartWave(uint32_t wave);
   void FallBack();
