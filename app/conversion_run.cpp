@@ -5,7 +5,7 @@
 #include "app/dialogue_texts.h"
 #include "app/write_failure_texts.h"
 #include "description/messages.h"
-#include "description/streamed_description.h"
+#include "description/description_stream.h"
 #include "platform/file_identity.h"
 #include "report/file_kind.h"
 #include "text/path_quotes.h"
@@ -110,9 +110,9 @@ int Converse(Console& console, const Clock& clock, const std::string* descriptio
   std::optional<LocatedFailure> failure;
   {
     // Read once, in chunks: what the steps need of it outlives the reading.
-    StreamedDescription file;
+    DescriptionStream file;
     StreamTypedDescriptionPath(run.descriptionPath, file);
-    failure = ReadStreamedDescription(file, run);
+    failure = ReadDescriptionStream(file, run);
   }
   if (failure) {
     console.Write(failure->failure.message);

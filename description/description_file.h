@@ -33,7 +33,7 @@ class DescriptionFile {
   static DescriptionFile FromBytes(std::string_view bytes, Lookup lookup = Lookup::kWithFastPaths);
   static DescriptionFile FromBytes(FileBytes bytes, Lookup lookup = Lookup::kWithFastPaths);
 
-  // Lines kept from a file read in chunks (streamed_description.h), already
+  // Lines kept from a file read in chunks (description_stream.h), already
   // decoded and with lone lead bytes read: GBK text, or the UTF-16 of a
   // decoded file. `lines[i]` is the line that line i + 1 stood on in the file.
   static DescriptionFile FromKeptLines(std::string gbk, std::vector<uint32_t> lines);

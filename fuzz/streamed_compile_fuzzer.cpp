@@ -12,6 +12,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t chunkBytes = size_t{1} + data[0] % 32;
   const std::string_view bytes(reinterpret_cast<const char*>(data + 1), size - 1);
   if (!(StreamedCompile(bytes, chunkBytes) == WholeFileCompile(bytes))) __builtin_trap();
-  if (!(StreamedCompile(bytes, StreamedDescription::kChunkBytes) == WholeFileCompile(bytes))) __builtin_trap();
+  if (!(StreamedCompile(bytes, DescriptionStream::kChunkBytes) == WholeFileCompile(bytes))) __builtin_trap();
   return 0;
 }

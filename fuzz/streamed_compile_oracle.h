@@ -12,7 +12,7 @@
 
 #include "description/description_file.h"
 #include "description/read_description.h"
-#include "description/streamed_description.h"
+#include "description/description_stream.h"
 
 struct CompileOutcome {
   std::vector<uint8_t> file;  // stamped 0; empty on a failure
@@ -36,10 +36,10 @@ inline CompileOutcome WholeFileCompile(std::string_view bytes) {
 }
 
 inline CompileOutcome StreamedCompile(std::string_view bytes, size_t chunkBytes) {
-  StreamedDescription streamed(chunkBytes);
+  DescriptionStream streamed(chunkBytes);
   StreamDescriptionBytes(bytes, streamed);
   DescribedLevel level;
-  const std::optional<LocatedFailure> failure = ReadStreamedDescription(streamed, level);
+  const std::optional<LocatedFailure> failure = ReadDescriptionStream(streamed, level);
   return OutcomeOf(failure ? std::optional<StepFailure>(failure->failure) : std::nullopt,
                    failure ? failure->line : std::nullopt, level);
 }

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "description/streamed_description.h"
+#include "description/description_stream.h"
 #include "report/compile_fault.h"
 #include "text/unicode.h"
 
@@ -15,7 +15,7 @@ bool DescribeLevel(ToolIo& io, const std::string& path, const DescriptionFile& f
 }
 
 bool CompileDescription(ToolIo& io, const std::string& path, DescribedLevel& level) {
-  StreamedDescription streamed;
+  DescriptionStream streamed;
   if (path == kStandardStream) {
     const auto bytes = ReadInput(io, path);
     if (!bytes) return false;
@@ -29,7 +29,7 @@ bool CompileDescription(ToolIo& io, const std::string& path, DescribedLevel& lev
     FileFault(io, path, std::nullopt, Say(io, Text::kNotADescription));
     return false;
   }
-  const auto failure = ReadStreamedDescription(streamed, level);
+  const auto failure = ReadDescriptionStream(streamed, level);
   if (!failure) return true;
   FileFault(io, path, failure->line, FailureText(failure->failure));
   return false;

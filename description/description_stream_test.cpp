@@ -1,4 +1,4 @@
-#include "description/streamed_description.h"
+#include "description/description_stream.h"
 
 #include <gtest/gtest.h>
 
@@ -116,7 +116,7 @@ std::string Describe(const CompileOutcome& o) {
   return std::to_string(o.file.size()) + " bytes " + ToHex(o.file).substr(0, 400);
 }
 
-TEST(StreamedDescriptionTest, CompilesWhatTheWholeFileCompilesAtEveryChunkSize) {
+TEST(DescriptionStreamTest, CompilesWhatTheWholeFileCompilesAtEveryChunkSize) {
   int compiled = 0, outOfOrder = 0;
   for (uint32_t seed = 1; seed <= 300; ++seed) {
     const std::u16string text = DescriptionMaker(seed).Make();
@@ -125,14 +125,14 @@ TEST(StreamedDescriptionTest, CompilesWhatTheWholeFileCompilesAtEveryChunkSize) 
       compiled += whole.file.empty() ? 0 : 1;
       // The smallest chunks cost the most: a part of the cases is enough for them.
       for (const size_t chunk :
-           {size_t{1}, size_t{2}, size_t{7}, size_t{3}, size_t{64}, StreamedDescription::kChunkBytes}) {
+           {size_t{1}, size_t{2}, size_t{7}, size_t{3}, size_t{64}, DescriptionStream::kChunkBytes}) {
         if (chunk < 3 && seed % 8 != 0) continue;
         const CompileOutcome streamed = StreamedCompile(bytes, chunk);
         if (!(streamed == whole))
           FAIL() << "seed " << seed << ", " << encoding << ", chunks of " << chunk << ": " << Describe(streamed)
                  << "\n  the whole file: " << Describe(whole);
       }
-      StreamedDescription streamed;
+      DescriptionStream streamed;
       StreamDescriptionBytes(bytes, streamed);
       outOfOrder += streamed.Waves().InOrder() ? 0 : 1;
     }
@@ -144,7 +144,7 @@ TEST(StreamedDescriptionTest, CompilesWhatTheWholeFileCompilesAtEveryChunkSize) 
 
 // GBK as only GBK can be: bytes of no character, lone lead bytes at line
 // ends and at the end, a file that is UTF-8 at first and GBK later on.
-TEST(StreamedDescriptionTest, ReadsGbkTheWayTheWholeFileIsRead) {
+TEST(DescriptionStreamTest, ReadsGbkTheWayTheWholeFileIsRead) {
   const std::string head = Gbk(u"[文件信息]\r\n关卡名=名\r\n作者名=作\r\n关卡简介=简\r\n[基础信息]\r\n关卡背景=") +
                            std::string(SceneNames.Rows()[0].name) + Gbk(u"\r\n关卡难度=") +
                            std::string(DifficultyNames.Rows()[0].name) + "\r\n";
@@ -160,13 +160,13 @@ TEST(StreamedDescriptionTest, ReadsGbkTheWayTheWholeFileIsRead) {
       "\xFF\xFE" + std::string("\x5B\x00", 2) + "\x41",                    // UTF-16 with a byte over
   };
   for (size_t i = 0; i < cases.size(); ++i)
-    for (const size_t chunk : {size_t{1}, size_t{2}, size_t{5}, StreamedDescription::kChunkBytes})
+    for (const size_t chunk : {size_t{1}, size_t{2}, size_t{5}, DescriptionStream::kChunkBytes})
       EXPECT_TRUE(StreamedCompile(cases[i], chunk) == WholeFileCompile(cases[i]))
           << "case " << i << ", chunks of " << chunk;
 }
 
 // The orders that take the list off its fast course, each where it matters.
-TEST(StreamedDescriptionTest, WavesOutOfOrderCompileByTheSameRule) {
+TEST(DescriptionStreamTest, WavesOutOfOrderCompileByTheSameRule) {
   const std::u16string head = u"[文件信息]\n关卡名=名\n作者名=作\n关卡简介=简\n[基础信息]\n关卡背景=" +
                               AnsiToWide(SceneNames.Rows()[0].name) + u"\n关卡难度=" +
                               AnsiToWide(DifficultyNames.Rows()[0].name) + u"\n[波数信息]\n关卡总波数=3\n";
@@ -187,7 +187,7 @@ TEST(StreamedDescriptionTest, WavesOutOfOrderCompileByTheSameRule) {
   for (size_t i = 0; i < waves.size(); ++i) {
     const std::string bytes = Gbk(head + waves[i]);
     const CompileOutcome whole = WholeFileCompile(bytes);
-    for (const size_t chunk : {size_t{1}, size_t{16}, StreamedDescription::kChunkBytes})
+    for (const size_t chunk : {size_t{1}, size_t{16}, DescriptionStream::kChunkBytes})
       EXPECT_TRUE(StreamedCompile(bytes, chunk) == whole)
           << "case " << i << ", chunks of " << chunk << ": " << Describe(StreamedCompile(bytes, chunk)) << "\n  "
           << Describe(whole);
@@ -195,11 +195,11 @@ TEST(StreamedDescriptionTest, WavesOutOfOrderCompileByTheSameRule) {
 }
 
 // What is kept does not grow with lines no reader finds, repeats included.
-TEST(StreamedDescriptionTest, KeepsOnlyTheLinesAReaderFinds) {
+TEST(DescriptionStreamTest, KeepsOnlyTheLinesAReaderFinds) {
   std::u16string text = u"[文件信息]\n";
   for (int i = 0; i < 2000; ++i) text += u"关卡名=名\n备注=" + std::u16string(50, u'字') + u"\n";
   text += u"[波数信息]\n关卡总波数=1\n[波数信息]\n关卡总波数=2\n[备注]\n关卡名=别的\n";
-  StreamedDescription streamed(4096);
+  DescriptionStream streamed(4096);
   StreamDescriptionBytes(Gbk(text), streamed);
   EXPECT_EQ(streamed.Kept().EntryCount(), 2u);
   EXPECT_EQ(streamed.Kept().LineOf(keys::kWaveInformation, keys::kWaveCount), 4003u);
@@ -207,7 +207,7 @@ TEST(StreamedDescriptionTest, KeepsOnlyTheLinesAReaderFinds) {
 }
 
 // A line longer than the buffer grows it, and is read as one line.
-TEST(StreamedDescriptionTest, ALineLongerThanAChunkIsOneLine) {
+TEST(DescriptionStreamTest, ALineLongerThanAChunkIsOneLine) {
   const std::string text = Gbk(u"[文件信息]\n关卡名=") + std::string(100000, 'a') + Gbk(u"\n作者名=作\n");
   const CompileOutcome streamed = StreamedCompile(text, 1000);
   EXPECT_TRUE(streamed == WholeFileCompile(text));

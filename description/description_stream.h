@@ -20,12 +20,12 @@
 #include "description/wave_keys.h"
 #include "platform/read_file.h"
 
-class StreamedDescription final : public ChunkSink {
+class DescriptionStream final : public ChunkSink {
  public:
   static constexpr size_t kChunkBytes = size_t{1} << 20;
   // `chunkBytes` is how much one read asks for (small in tests, so that
   // lines cross chunks).
-  explicit StreamedDescription(size_t chunkBytes = kChunkBytes);
+  explicit DescriptionStream(size_t chunkBytes = kChunkBytes);
 
   void Begin(uint64_t size) override;
   std::span<char> Space() override;
@@ -82,12 +82,12 @@ class StreamedDescription final : public ChunkSink {
 };
 
 // Reads the regular file at `path` (bytes as typed) into `into`, or says why not.
-std::optional<ReadFailure> StreamDescriptionFile(const std::string& path, StreamedDescription& into);
+std::optional<ReadFailure> StreamDescriptionFile(const std::string& path, DescriptionStream& into);
 // As DescriptionFile::Open reads a path typed at a prompt: tried without
 // quotes around it when it names nothing; what cannot be read reads as empty.
-void StreamTypedDescriptionPath(const std::string& path, StreamedDescription& into);
+void StreamTypedDescriptionPath(const std::string& path, DescriptionStream& into);
 // The same of bytes at hand (standard input, tests).
-void StreamDescriptionBytes(std::string_view bytes, StreamedDescription& into);
+void StreamDescriptionBytes(std::string_view bytes, DescriptionStream& into);
 
 // The section steps over a streamed description, as ReadDescription runs
 // them over the whole file; a failure comes with the line of its key.
@@ -95,4 +95,4 @@ struct LocatedFailure {
   StepFailure failure;
   std::optional<uint32_t> line;
 };
-std::optional<LocatedFailure> ReadStreamedDescription(StreamedDescription& streamed, DescribedLevel& level);
+std::optional<LocatedFailure> ReadDescriptionStream(DescriptionStream& streamed, DescribedLevel& level);

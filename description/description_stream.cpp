@@ -1,4 +1,4 @@
-#include "description/streamed_description.h"
+#include "description/description_stream.h"
 
 #include <algorithm>
 #include <array>
@@ -78,9 +78,9 @@ size_t CharLength(std::basic_string_view<Char> text, size_t i) {
 
 }  // namespace
 
-StreamedDescription::StreamedDescription(size_t readBytes) : chunkBytes(std::max<size_t>(readBytes, 1)) {}
+DescriptionStream::DescriptionStream(size_t readBytes) : chunkBytes(std::max<size_t>(readBytes, 1)) {}
 
-void StreamedDescription::Begin(uint64_t size) {
+void DescriptionStream::Begin(uint64_t size) {
   // Asked for again in the encoding the last read found; anything else is a
   // read of a file that may have changed meanwhile.
   if (!readAgain) mode = Mode::kStart;
@@ -99,12 +99,12 @@ void StreamedDescription::Begin(uint64_t size) {
   kept.reset();
 }
 
-std::span<char> StreamedDescription::Space() {
+std::span<char> DescriptionStream::Space() {
   if (raw.size() < carried + chunkBytes) raw.resize(carried + chunkBytes);
   return {raw.data() + carried, chunkBytes};
 }
 
-bool StreamedDescription::Took(size_t count) {
+bool DescriptionStream::Took(size_t count) {
   if (taken < kHeadBytes) head.append(raw.data() + carried, std::min(count, kHeadBytes - taken));
   taken += count;
   carried += count;
@@ -112,7 +112,7 @@ bool StreamedDescription::Took(size_t count) {
   return TakeLines(CompleteLines());
 }
 
-bool StreamedDescription::End() {
+bool DescriptionStream::End() {
   if (mode == Mode::kStart) DecideMark(true);
   // A last byte of UTF-16 without its pair is no character.
   const bool wide = mode == Mode::kUtf16LE || mode == Mode::kUtf16BE;
@@ -129,7 +129,7 @@ bool StreamedDescription::End() {
 }
 
 // A byte-order mark, as DescriptionFile::FromBytes tells it.
-bool StreamedDescription::DecideMark(bool atEnd) {
+bool DescriptionStream::DecideMark(bool atEnd) {
   const std::string_view start(raw.data(), carried);
   size_t mark = 0;
   if (start.starts_with("\xFF\xFE")) {
@@ -153,7 +153,7 @@ bool StreamedDescription::DecideMark(bool atEnd) {
 
 // Where the lines end that are whole in raw[0, carried): after the last line
 // end, but a CR at the very end, which an LF may follow.
-size_t StreamedDescription::CompleteLines() {
+size_t DescriptionStream::CompleteLines() {
   const bool wide = mode == Mode::kUtf16LE || mode == Mode::kUtf16BE;
   const size_t width = wide ? 2 : 1, count = carried / width;
   const auto unit = [&](size_t k) -> char16_t {
@@ -170,7 +170,7 @@ size_t StreamedDescription::CompleteLines() {
   return 0;
 }
 
-bool StreamedDescription::TakeLines(size_t end) {
+bool DescriptionStream::TakeLines(size_t end) {
   if (end == 0) return true;  // no line is whole yet
   const std::string_view bytes(raw.data(), end);
   if (mode == Mode::kAscii && !AllAscii(bytes)) {
@@ -226,7 +226,7 @@ bool StreamedDescription::TakeLines(size_t end) {
 
 // Lines by the rules of line_syntax.h, as DescriptionFile::Parse reads them.
 template <typename Char>
-void StreamedDescription::Lines(std::basic_string_view<Char> text) {
+void DescriptionStream::Lines(std::basic_string_view<Char> text) {
   using W = wave_keys::Words<Char>;
   // The wave part a key is compared with lies in this text only.
   lastWavePart = {};
@@ -270,8 +270,8 @@ void StreamedDescription::Lines(std::basic_string_view<Char> text) {
 // The first section of each name a reader reads is the one it finds; the
 // lines of any other section are read by no one.
 template <typename Char>
-void StreamedDescription::Header(std::basic_string_view<Char> text, size_t begin, size_t end,
-                                 std::basic_string_view<Char> name) {
+void DescriptionStream::Header(std::basic_string_view<Char> text, size_t begin, size_t end,
+                               std::basic_string_view<Char> name) {
   section = -1;
   for (size_t s = 0; s < kSections.size(); ++s) {
     if (!FoldedEqual(name, SectionNames()[s].As<Char>())) continue;
@@ -285,8 +285,8 @@ void StreamedDescription::Header(std::basic_string_view<Char> text, size_t begin
 }
 
 template <typename Char>
-void StreamedDescription::Entry(std::basic_string_view<Char> text, size_t begin, size_t end,
-                                std::basic_string_view<Char> key, std::basic_string_view<Char> value) {
+void DescriptionStream::Entry(std::basic_string_view<Char> text, size_t begin, size_t end,
+                              std::basic_string_view<Char> key, std::basic_string_view<Char> value) {
   if (section < 0) return;
   if (section == kWaveSection) {
     wave_keys::Parts parts;
@@ -308,7 +308,7 @@ void StreamedDescription::Entry(std::basic_string_view<Char> text, size_t begin,
 }
 
 template <typename Char>
-void StreamedDescription::Keep(std::basic_string_view<Char> text, size_t begin, size_t end) {
+void DescriptionStream::Keep(std::basic_string_view<Char> text, size_t begin, size_t end) {
   if constexpr (sizeof(Char) == 1) {
     keptGbk.append(text.substr(begin, end - begin)).push_back('\n');
   } else {
@@ -319,7 +319,7 @@ void StreamedDescription::Keep(std::basic_string_view<Char> text, size_t begin, 
 
 // The value as a read returns it: GBK, cut to its first kMaxValueBytes.
 template <typename Char>
-void StreamedDescription::WaveEntryFound(const wave_keys::Parts& parts, std::basic_string_view<Char> value) {
+void DescriptionStream::WaveEntryFound(const wave_keys::Parts& parts, std::basic_string_view<Char> value) {
   constexpr size_t limit = DescriptionFile::kMaxValueBytes;
   std::string_view gbk;
   if constexpr (sizeof(Char) == 1) {
@@ -332,7 +332,7 @@ void StreamedDescription::WaveEntryFound(const wave_keys::Parts& parts, std::bas
   waves.Add(static_cast<uint32_t>(parts.wave), static_cast<uint32_t>(parts.zombie), parts.row, gbk, line);
 }
 
-std::optional<ReadFailure> StreamDescriptionFile(const std::string& path, StreamedDescription& into) {
+std::optional<ReadFailure> StreamDescriptionFile(const std::string& path, DescriptionStream& into) {
   // Read again at most once for the encoding; a third time would be a fault here.
   for (int read = 0; read < 3; ++read) {
     if (auto failure = ReadRegularFileInChunks(path, into)) return failure;
@@ -341,7 +341,7 @@ std::optional<ReadFailure> StreamDescriptionFile(const std::string& path, Stream
   return ReadFailure::kOther;
 }
 
-void StreamTypedDescriptionPath(const std::string& path, StreamedDescription& into) {
+void StreamTypedDescriptionPath(const std::string& path, DescriptionStream& into) {
   std::optional<ReadFailure> failure = StreamDescriptionFile(path, into);
   // A path dragged into a Windows console arrives in double quotes; one typed
   // with the Chinese input method may stand in “…” or ‘…’.
@@ -350,7 +350,7 @@ void StreamTypedDescriptionPath(const std::string& path, StreamedDescription& in
   if (failure) StreamDescriptionBytes({}, into);
 }
 
-void StreamDescriptionBytes(std::string_view bytes, StreamedDescription& into) {
+void StreamDescriptionBytes(std::string_view bytes, DescriptionStream& into) {
   // Read again at most once, for the encoding.
   for (int read = 0; read < 3; ++read) {
     into.Begin(bytes.size());
@@ -366,7 +366,7 @@ void StreamDescriptionBytes(std::string_view bytes, StreamedDescription& into) {
   }
 }
 
-std::optional<LocatedFailure> ReadStreamedDescription(StreamedDescription& streamed, DescribedLevel& level) {
+std::optional<LocatedFailure> ReadDescriptionStream(DescriptionStream& streamed, DescribedLevel& level) {
   std::optional<uint32_t> waveLine;
   std::optional<StepFailure> failure = ReadDescription(streamed.Kept(), level, streamed.Waves(), waveLine);
   if (!failure) return std::nullopt;
