@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -27,7 +29,7 @@ std::u16string KeyName(const KeyRule& rule) { return u"“" + Wide(rule.key) + u
 // The bytes of the description, in pieces of about a chunk each.
 class Output {
  public:
-  Output(const DescriptionSink& sink_, bool utf8_) : sink(sink_), utf8(utf8_) { buffer.reserve(kPiece + 4096); }
+  Output(const DescriptionSink& sink_, bool utf8_) : sink(sink_), utf8(utf8_), bytes(new char[kSize]) {}
   ~Output() { Flush(); }
   Output(const Output&) = delete;
   Output& operator=(const Output&) = delete;
@@ -43,33 +45,49 @@ class Output {
   // A line of the wave entries, in GBK as the tables hold them: on a large
   // level they are nearly the whole file.
   void WaveLine(std::string_view key, std::string_view value) {
-    if (utf8) {
+    const size_t n = key.size() + value.size() + 3;
+    if (utf8 || n > kSize) {
       line.clear();
       line.append(key).append("=").append(value).append("\r\n");
-      Put(EncodeUtf8(Wide(line)));
+      Put(utf8 ? EncodeUtf8(Wide(line)) : line);
       return;
     }
-    buffer.append(key).append("=").append(value).append("\r\n");
-    if (buffer.size() >= kPiece) Flush();
+    if (used + n > kSize) Flush();
+    char* at = bytes.get() + used;
+    std::memcpy(at, key.data(), key.size());
+    at += key.size();
+    *at++ = '=';
+    std::memcpy(at, value.data(), value.size());
+    at += value.size();
+    *at++ = '\r';
+    *at++ = '\n';
+    used += n;
   }
   void WaveNote(std::u16string_view text) {
     const std::u16string note = std::u16string(kRecoveryNoteMark) + std::u16string(text) + u"\r\n";
     Put(utf8 ? EncodeUtf8(note) : WideToAnsi(note));
   }
   void Flush() {
-    if (!buffer.empty() && sink) sink(buffer);
-    buffer.clear();
+    if (used && sink) sink({bytes.get(), used});
+    used = 0;
   }
 
  private:
-  static constexpr size_t kPiece = size_t{1} << 20;
-  void Put(std::string_view bytes) {
-    buffer += bytes;
-    if (buffer.size() >= kPiece) Flush();
+  static constexpr size_t kSize = size_t{1} << 20;  // the piece handed on
+  void Put(std::string_view text) {
+    while (!text.empty()) {
+      const size_t n = std::min(text.size(), kSize - used);
+      std::memcpy(bytes.get() + used, text.data(), n);
+      used += n;
+      text.remove_prefix(n);
+      if (used == kSize) Flush();
+    }
   }
   const DescriptionSink& sink;
   bool utf8;
-  std::string buffer, line;
+  std::unique_ptr<char[]> bytes;  // not zero-filled: its pages come as they are written
+  size_t used = 0;
+  std::string line;
 };
 
 // The entries and notes of each section but the wave entries, which are
@@ -292,7 +310,7 @@ class WaveWalker {
     }
     ++zombie;
     const auto which = [&] { return u"第 " + DecimalText(wave) + u" 波第 " + DecimalText(zombie) + u" 个僵尸"; };
-    std::string_view name = CanonicalName(*typeRule.names, e.zombieId);
+    std::string_view name = Name(e.zombieId);
     if (name.empty()) {
       name = CanonicalName(*typeRule.names, 0);
       Lost(which() + u"的编号 " + DecimalText(e.zombieId) + u" 没有对应的名字", u"这里写的是“" + Wide(name) + u"”");
@@ -323,6 +341,17 @@ class WaveWalker {
 
  private:
   static constexpr std::u16string_view kMismatch = u"波数信息数据块与关卡总波数不符";
+  // The zombie's name, looked up once for each small id: a million entries name a few zombies.
+  std::string_view Name(int32_t id) {
+    if (id < 0 || id >= static_cast<int32_t>(std::size(names))) return CanonicalName(*typeRule.names, id);
+    if (!named[id]) {
+      names[id] = CanonicalName(*typeRule.names, id);
+      named[id] = true;
+    }
+    return names[id];
+  }
+  std::string_view names[256];
+  bool named[256] = {};
   void Lost(std::u16string problem, std::u16string_view instead) {
     if (output) output->WaveNote(problem + u"；" + std::u16string(instead));
     ++notes;
