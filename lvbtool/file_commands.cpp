@@ -126,24 +126,37 @@ void SayWhatWasWritten(ToolIo& io, const std::string& output, const DescriptionF
   if (facts.utf8) io.err += ForPeople(io, shownOutput + u": " + Say(io, Text::kWrittenAsUtf8) + u"\n");
 }
 
-// The level at `path` through `stream`, a chunk at a time; false when it
-// could not be read (the whole read says why).
-bool ReadLevelInChunks(const std::string& path, LevelStream& stream) {
-  ReadResult read = ReadRegularFile(path);
-  const auto* bytes = std::get_if<FileBytes>(&read);
-  if (!bytes) return false;
-  const std::string_view file = bytes->View();
-  LevelChunks chunks(stream);
-  chunks.Begin(file.size());
-  for (size_t at = 0; at < file.size();) {
-    const std::span<uint8_t> space = chunks.Space();
-    if (space.empty()) break;
-    const size_t n = std::min(space.size(), file.size() - at);
-    std::memcpy(space.data(), file.data() + at, n);
-    at += n;
-    chunks.Took(n);
+// The level read by the platform's chunk reader into the stream's own buffer.
+class LevelChunkSink final : public ChunkSink {
+ public:
+  explicit LevelChunkSink(LevelStream& stream) : chunks(stream) {}
+  void Begin(uint64_t size) override {
+    // Read again because it changed: what went out of it is of another file.
+    restarted = begun;
+    begun = true;
+    chunks.Begin(size);
   }
-  return true;
+  std::span<char> Space() override {
+    if (restarted) return {};
+    const std::span<uint8_t> space = chunks.Space();
+    return {reinterpret_cast<char*>(space.data()), space.size()};
+  }
+  bool Took(size_t count) override {
+    chunks.Took(count);
+    return true;
+  }
+  bool restarted = false;
+
+ private:
+  LevelChunks chunks;
+  bool begun = false;
+};
+
+// The level at `path` through `stream`, a chunk at a time; false when it
+// could not be read or changed while it was (the whole read says what it is).
+bool ReadLevelInChunks(const std::string& path, LevelStream& stream) {
+  LevelChunkSink sink(stream);
+  return !ReadRegularFileInChunks(path, sink) && !sink.restarted;
 }
 
 // The level read in chunks and its description written as they come, into a
