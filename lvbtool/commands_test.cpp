@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "compiled/level_reader.h"
+#include "report/decompile.h"
 #include "report/json.h"
 #include "test_support.h"
 
@@ -332,9 +333,14 @@ TEST_F(LvbtoolTest, ADamagedLevelIsShownAsFarAsItGoesAndExitsOne) {
     EXPECT_EQ(json->At({"checksum", "valid"})->Bool(), false) << name;
     ASSERT_TRUE(json->Get("damage")) << name;
     EXPECT_EQ(json->Get("damage")->IsObject(), name != "flipped checksum") << name;
+    const auto entries = [&] {
+      return std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator());
+    };
+    const auto before = entries();
     EXPECT_EQ(Run({"decompile", folder + "/bad.lvb", "-o", folder + "/bad.ini"}), kExitFault) << name;
     EXPECT_NE(io.err.find("--ignore-checksum"), std::string::npos) << name;
     EXPECT_FALSE(std::filesystem::exists(folder + "/bad.ini")) << name;
+    EXPECT_EQ(entries(), before) << name;  // nor the temporary the text began in
     // Asked to, it always writes a description, one that compiles: a lost block as its defaults.
     ASSERT_EQ(Run({"decompile", "--ignore-checksum", folder + "/bad.lvb", "-o", folder + "/salvaged.ini"}), kExitOk)
         << name << ": " << io.err;
@@ -414,6 +420,41 @@ TEST_F(LvbtoolTest, DecompileThenCompileGivesTheSameLevel) {
   const auto again = ReadBytes(folder + "/large.lvb"), golden = ReadBytes(DIY2LVB_SOURCE_DIR "/examples/large.lvb");
   ASSERT_EQ(again.size(), golden.size());
   EXPECT_TRUE(std::equal(again.begin() + 4, again.end() - 4, golden.begin() + 4));
+}
+
+// A long text goes out a piece at a time as the level is read, to a file as
+// to standard output: the bytes of the level read whole.
+TEST_F(LvbtoolTest, ALongDecompiledTextGoesOutInPieces) {
+  std::string d =
+      Gbk(u"[文件信息]\n关卡名=长\n作者名=a\n关卡简介=b\n[基础信息]\n关卡背景=枫威湖\n关卡难度=Easy\n[波数信息]"
+          u"\n关卡总波数=600\n");
+  const std::string wave = Gbk(u"第"), zombie = Gbk(u"波僵尸"), type = Gbk(u"类型=普通僵尸\n"), row = Gbk(u"行数=");
+  for (int w = 1; w <= 600; ++w)
+    for (int z = 1; z <= 100; ++z) {
+      const std::string key = wave + std::to_string(w) + zombie + std::to_string(z);
+      d += key + type + key + row + std::to_string(z % 5) + "\n";
+    }
+  WriteBytes(folder + "/long.ini", d);
+  ASSERT_EQ(Run({"compile", folder + "/long.ini", "-o", folder + "/long.lvb"}), kExitOk) << io.err;
+  const auto whole = WriteDescription(std::get<CompiledLevel>(ReadCompiledLevel(ReadBytes(folder + "/long.lvb"))));
+  const std::string expected = std::get<WrittenDescription>(whole).bytes;
+  ASSERT_GT(expected.size(), size_t{2} << 20);
+  ASSERT_EQ(Run({"decompile", folder + "/long.lvb", "-o", folder + "/back.ini"}), kExitOk) << io.err;
+  const auto back = ReadBytes(folder + "/back.ini");
+  EXPECT_EQ(std::string(back.begin(), back.end()), expected);
+  io = ToolIo{};
+  std::string out;
+  size_t largest = 0;
+  io.flushOut = [&] {
+    largest = std::max(largest, io.out.size());
+    out += io.out;
+    io.out.clear();
+  };
+  EXPECT_EQ(RunLvbtool({"decompile", folder + "/long.lvb", "-o", "-"}, io), kExitOk) << io.err;
+  largest = std::max(largest, io.out.size());
+  out += io.out;
+  EXPECT_EQ(out, expected);
+  EXPECT_LT(largest, size_t{3} << 19);
 }
 
 TEST_F(LvbtoolTest, LintExitsWithOneWhenItFindsSomething) {

@@ -159,30 +159,51 @@ bool ReadLevelInChunks(const std::string& path, LevelStream& stream) {
   return !ReadRegularFileInChunks(path, sink) && !sink.restarted;
 }
 
+// The description of the level at `path` streamed into `sink`, when the
+// level proves whole and nothing of it is lost.
+std::optional<DescriptionFacts> DecompileInChunks(const std::string& path, DescriptionSink sink) {
+  StreamedDescription description(std::move(sink));
+  LevelStream stream(description);
+  if (!ReadLevelInChunks(path, stream)) return std::nullopt;
+  return description.Finish(stream);
+}
+
 // The level read in chunks and its description written as they come, into a
 // file put in place only once the level proved whole (its checksum last):
-// memory stays the same whatever the level's size. Nullopt, with nothing
-// said or left behind, for all the whole read has words for: a damaged
-// level, one a compiler would not write, an output that is an input or
-// that cannot be written, standard input or output.
+// memory stays the same whatever the level's size. A stream (standard
+// output among them) takes back nothing: the level is read through once
+// first to prove it whole. Nullopt, with nothing said or left behind, for
+// all the whole read has words for: a damaged level, one a compiler would
+// not write, an output that is an input or that cannot be written, standard input.
 std::optional<int> DecompileStreamed(const Invocation& call, ToolIo& io, const std::string& input,
                                      const std::string& output) {
-  if (input == kStandardStream || output == kStandardStream) return std::nullopt;
-  if (const auto written = IdentityOfFile(output); written && written == IdentityOfFile(input)) return std::nullopt;
-  auto created = OutputFile::Create(output, call.Has("force") ? IfExists::kReplace : IfExists::kKeep);
-  auto* file = std::get_if<OutputFile>(&created);
-  // A stream cannot take back what was written of a level that proves damaged.
-  if (!file || file->Streams()) return std::nullopt;
+  if (input == kStandardStream) return std::nullopt;
+  const bool toStandardOutput = output == kStandardStream;
+  if (const auto written = toStandardOutput ? io.standardOutputFile : IdentityOfFile(output);
+      written && written == IdentityOfFile(input))
+    return std::nullopt;
+  std::optional<OutputFile> file;
+  if (!toStandardOutput) {
+    auto created = OutputFile::Create(output, call.Has("force") ? IfExists::kReplace : IfExists::kKeep);
+    if (auto* opened = std::get_if<OutputFile>(&created)) file = std::move(*opened);
+    if (!file) return std::nullopt;
+  }
+  const bool stream = !file || file->Streams();
+  if (stream && !DecompileInChunks(input, nullptr)) return std::nullopt;
   std::optional<WriteFailure> failed;
-  StreamedDescription description([&](std::string_view piece) {
+  const auto facts = DecompileInChunks(input, [&](std::string_view piece) {
     const OutputPiece pieces[] = {{piece.data(), piece.size()}};
-    if (!failed) failed = file->Write(pieces);
+    if (!file)
+      WriteStreamed(io, piece);
+    else if (!failed)
+      failed = file->Write(pieces);
   });
-  LevelStream stream(description);
-  if (!ReadLevelInChunks(input, stream)) return std::nullopt;
-  const auto facts = description.Finish(stream);
-  if (!facts) return std::nullopt;
-  if (!failed) failed = file->Commit();
+  if (!facts) {
+    if (!stream) return std::nullopt;
+    // Proved whole a moment before, and partly written: it changed in between.
+    return FileFault(io, input, std::nullopt, Say(io, ReadFailureText(ReadFailure::kChanged)));
+  }
+  if (!failed && file) failed = file->Commit();
   if (failed)
     return FileFault(io, output, std::nullopt, Say(io, Text::kCannotWrite, {WriteFailureText(io.language, *failed)}));
   SayWhatWasWritten(io, output, *facts);
