@@ -1,14 +1,42 @@
 // The compiled-file reader, the dump and the decompiler on arbitrary bytes.
 // Whatever decompiles must compile, recovered or not; an undamaged file back to the same level.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "description/read_description.h"
 #include "report/dump.h"
 #include "compiled/level_reader.h"
+#include "compiled/level_stream.h"
 #include "report/decompile.h"
+
+namespace {
+
+// The description a stream writes of the file, given to it in chunks of a
+// size the file picks; nullopt when it leaves the file to the whole read.
+std::optional<std::string> Streamed(const std::vector<uint8_t>& file) {
+  std::string out;
+  StreamedDescription description([&](std::string_view piece) { out += piece; });
+  LevelStream stream(description);
+  const size_t chunk = 1 + (file.empty() ? 0 : file[file.size() / 2] % 61);
+  LevelChunks chunks(stream, chunk);
+  chunks.Begin(file.size());
+  for (size_t at = 0; at < file.size();) {
+    const std::span<uint8_t> space = chunks.Space();
+    if (space.empty()) break;
+    const size_t n = std::min({space.size(), chunk, file.size() - at});
+    std::memcpy(space.data(), file.data() + at, n);
+    at += n;
+    chunks.Took(n);
+  }
+  if (!description.Finish(stream)) return std::nullopt;
+  return out;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<uint8_t> file(data, data + size);
@@ -27,6 +55,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   const auto written = WriteDescription(*level);
   const auto* description = std::get_if<WrittenDescription>(&written);
+  // Streamed, a level gives the whole read's bytes, or is left to the whole read.
+  if (const auto streamed = Streamed(file);
+      streamed && (!level->Intact() || !description || description->bytes != *streamed || salvage->notes))
+    __builtin_trap();
   if (!description) return 0;
   if (level->Intact() && description->bytes != salvage->bytes) __builtin_trap();  // nothing lost, nothing to note
   const DescriptionFile again = DescriptionFile::FromBytes(description->bytes);
