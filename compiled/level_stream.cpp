@@ -118,3 +118,16 @@ void LevelChunks::Took(size_t count) {
   if (taken) std::memmove(buffer.data(), buffer.data() + taken, held - taken);
   held -= taken;
 }
+
+void StreamLevel(std::span<const uint8_t> file, LevelStream& stream, size_t chunk) {
+  LevelChunks chunks(stream, chunk);
+  chunks.Begin(file.size());
+  for (size_t at = 0; at < file.size();) {
+    const std::span<uint8_t> space = chunks.Space();
+    if (space.empty()) return;
+    const size_t n = std::min({space.size(), chunk, file.size() - at});
+    std::memcpy(space.data(), file.data() + at, n);
+    at += n;
+    chunks.Took(n);
+  }
+}

@@ -68,3 +68,7 @@ class LevelChunks {
   std::vector<uint8_t> buffer;
   size_t held = 0;  // bytes at the start of the buffer not yet taken
 };
+
+// A level already in memory (standard input) through `stream`, copied a
+// chunk at a time into its buffer as a file would be read.
+void StreamLevel(std::span<const uint8_t> file, LevelStream& stream, size_t chunk = size_t{1} << 20);

@@ -22,16 +22,7 @@ std::optional<std::string> Streamed(const std::vector<uint8_t>& file) {
   StreamedDescription description([&](std::string_view piece) { out += piece; });
   LevelStream stream(description);
   const size_t chunk = 1 + (file.empty() ? 0 : file[file.size() / 2] % 61);
-  LevelChunks chunks(stream, chunk);
-  chunks.Begin(file.size());
-  for (size_t at = 0; at < file.size();) {
-    const std::span<uint8_t> space = chunks.Space();
-    if (space.empty()) break;
-    const size_t n = std::min({space.size(), chunk, file.size() - at});
-    std::memcpy(space.data(), file.data() + at, n);
-    at += n;
-    chunks.Took(n);
-  }
+  StreamLevel(file, stream, chunk);
   if (!description.Finish(stream)) return std::nullopt;
   return out;
 }

@@ -60,14 +60,18 @@ bool CompileOne(ToolIo& io, const std::vector<std::string>& inputs, const std::s
   return WriteOutput(io, output, compiled->Pieces(), replacing);
 }
 
-std::optional<CompiledLevel> ReadLevel(ToolIo& io, const std::string& path) {
-  auto bytes = ReadInput(io, path);
-  if (!bytes) return std::nullopt;
-  if (KindOfFile(bytes->View()) == FileKind::kDescription) {
+std::optional<CompiledLevel> LevelOf(ToolIo& io, const std::string& path, const FileBytes& bytes) {
+  if (KindOfFile(bytes.View()) == FileKind::kDescription) {
     FileFault(io, path, std::nullopt, Say(io, Text::kNotALevel));
     return std::nullopt;
   }
-  return LevelFromBytes(io, path, bytes->View());
+  return LevelFromBytes(io, path, bytes.View());
+}
+
+std::optional<CompiledLevel> ReadLevel(ToolIo& io, const std::string& path) {
+  auto bytes = ReadInput(io, path);
+  if (!bytes) return std::nullopt;
+  return LevelOf(io, path, *bytes);
 }
 
 }  // namespace
@@ -161,26 +165,33 @@ bool ReadLevelInChunks(const std::string& path, LevelStream& stream) {
 
 // The description of the level at `path` streamed into `sink`, when the
 // level proves whole and nothing of it is lost.
-std::optional<DescriptionFacts> DecompileInChunks(const std::string& path, DescriptionSink sink) {
+// `piped`: the bytes of standard input, read once already.
+std::optional<DescriptionFacts> DecompileInChunks(const std::string& path, const FileBytes* piped,
+                                                  DescriptionSink sink) {
   StreamedDescription description(std::move(sink));
   LevelStream stream(description);
-  if (!ReadLevelInChunks(path, stream)) return std::nullopt;
+  if (piped) {
+    const std::string_view bytes = piped->View();
+    StreamLevel({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}, stream);
+  } else if (!ReadLevelInChunks(path, stream)) {
+    return std::nullopt;
+  }
   return description.Finish(stream);
 }
 
 // The level read in chunks and its description written as they come, into a
 // file put in place only once the level proved whole (its checksum last):
-// memory stays the same whatever the level's size. A stream (standard
+// memory stays the same whatever the level's size (but for standard input,
+// which is held whole: it is read only once). A stream (standard
 // output among them) takes back nothing: the level is read through once
 // first to prove it whole. Nullopt, with nothing said or left behind, for
 // all the whole read has words for: a damaged level, one a compiler would
-// not write, an output that is an input or that cannot be written, standard input.
+// not write, an output that is an input or that cannot be written.
 std::optional<int> DecompileStreamed(const Invocation& call, ToolIo& io, const std::string& input,
-                                     const std::string& output) {
-  if (input == kStandardStream) return std::nullopt;
+                                     const FileBytes* piped, const std::string& output) {
   const bool toStandardOutput = output == kStandardStream;
   if (const auto written = toStandardOutput ? io.standardOutputFile : IdentityOfFile(output);
-      written && written == IdentityOfFile(input))
+      written && written == (piped ? io.standardInputFile : IdentityOfFile(input)))
     return std::nullopt;
   std::optional<OutputFile> file;
   if (!toStandardOutput) {
@@ -189,9 +200,9 @@ std::optional<int> DecompileStreamed(const Invocation& call, ToolIo& io, const s
     if (!file) return std::nullopt;
   }
   const bool stream = !file || file->Streams();
-  if (stream && !DecompileInChunks(input, nullptr)) return std::nullopt;
+  if (stream && !DecompileInChunks(input, piped, nullptr)) return std::nullopt;
   std::optional<WriteFailure> failed;
-  const auto facts = DecompileInChunks(input, [&](std::string_view piece) {
+  const auto facts = DecompileInChunks(input, piped, [&](std::string_view piece) {
     const OutputPiece pieces[] = {{piece.data(), piece.size()}};
     if (!file)
       WriteStreamed(io, piece);
@@ -215,8 +226,11 @@ std::optional<int> DecompileStreamed(const Invocation& call, ToolIo& io, const s
 int RunDecompile(const Invocation& call, ToolIo& io) {
   const std::string& input = call.Operands()[0];
   const std::string output = call.Value("output").value_or(WithExtension(input, ".ini"));
-  if (const auto streamed = DecompileStreamed(call, io, input, output)) return *streamed;
-  const auto level = ReadLevel(io, input);
+  // Standard input is read once, for both ways of reading the level.
+  std::optional<FileBytes> piped;
+  if (input == kStandardStream && !(piped = ReadInput(io, input))) return kExitFault;
+  if (const auto streamed = DecompileStreamed(call, io, input, piped ? &*piped : nullptr, output)) return *streamed;
+  const auto level = piped ? LevelOf(io, input, *piped) : ReadLevel(io, input);
   if (!level) return kExitFault;
   const bool recover = call.Has("ignore-checksum");
   if (!level->Intact() && !recover)
