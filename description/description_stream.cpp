@@ -105,7 +105,8 @@ std::span<char> DescriptionStream::Space() {
 }
 
 bool DescriptionStream::Took(size_t count) {
-  if (taken < kHeadBytes) head.append(raw.data() + carried, std::min(count, kHeadBytes - taken));
+  if (taken < kHeadBytes)
+    head.append(raw.data() + carried, static_cast<size_t>(std::min<uint64_t>(count, kHeadBytes - taken)));
   taken += count;
   carried += count;
   if (mode == Mode::kStart && !DecideMark(false)) return true;
