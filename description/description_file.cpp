@@ -363,11 +363,12 @@ void DescriptionFile::WalkEntries(Start&& start, F&& f) const {
   const auto walk = [&](auto text) {
     for (uint32_t s = 0; s < index.Sections().size(); ++s) {
       start(s);
-      index.ForEachEntry(text, s, [&](const Entry& entry, bool hasEquals, bool repeated) {
-        line += LineEnds(text, counted, entry.key.offset);
-        counted = entry.key.offset;
-        f(FileLine(line), entry, hasEquals, repeated);
-      });
+      index.ForEachEntry(text, s,
+                         [&](const Entry& entry, bool hasEquals, bool repeated, const wave_keys::Parts* waveKey) {
+                           line += LineEnds(text, counted, entry.key.offset);
+                           counted = entry.key.offset;
+                           f(FileLine(line), entry, hasEquals, repeated, waveKey);
+                         });
     }
   };
   if (encoding == Encoding::kGbk) {
@@ -388,7 +389,7 @@ std::vector<DescriptionFile::SectionView> DescriptionFile::Sections() const {
         out.push_back(
             SectionView{std::string(SpanView(section.name, kNoLimit, scratch)), section.line, section.shadowed, {}});
       },
-      [&](uint32_t line, const Entry& entry, bool hasEquals, bool) {
+      [&](uint32_t line, const Entry& entry, bool hasEquals, bool, const wave_keys::Parts*) {
         bool cut = false;
         std::string value(SpanView(entry.value, kMaxValueBytes, scratch, &cut));
         out.back().entries.push_back(
@@ -408,8 +409,8 @@ void DescriptionFile::ForEachEntry(const std::function<void(const SectionAt&)>& 
         const DescriptionIndex::Section& header = sections[s];
         section(SectionAt{s, SpanView(header.name, kNoLimit, nameScratch), header.line, header.shadowed});
       },
-      [&](uint32_t line, const Entry& e, bool hasEquals, bool repeated) {
-        EntryAt at{current, SpanView(e.key, kNoLimit, keyScratch), {}, line, hasEquals, false, repeated};
+      [&](uint32_t line, const Entry& e, bool hasEquals, bool repeated, const wave_keys::Parts* waveKey) {
+        EntryAt at{current, SpanView(e.key, kNoLimit, keyScratch), {}, line, hasEquals, false, repeated, waveKey};
         at.value = SpanView(e.value, kMaxValueBytes, valueScratch, &at.valueCut);
         entry(at);
       });

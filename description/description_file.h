@@ -117,6 +117,9 @@ class DescriptionFile {
     bool hasEquals;
     bool valueCut;
     bool repeated;  // an earlier entry of its section has the key, so no read finds this one
+    // A zombie's type or row key of the wave section, already taken apart;
+    // null does not mean it is none (FindKeyAt tells).
+    const wave_keys::Parts* waveKey = nullptr;
   };
   void ForEachEntry(const std::function<void(const SectionAt&)>& section,
                     const std::function<void(const EntryAt&)>& entry) const;
@@ -142,8 +145,8 @@ class DescriptionFile {
   // when it is GBK, else of `scratch`, which holds the converted text.
   std::string_view SpanView(Span span, size_t limit, std::string& scratch, bool* cut = nullptr) const;
   std::string_view ValueView(const Entry* entry, std::string& scratch) const;
-  // Calls `f(line, entry, hasEquals, repeated)` for every entry, section
-  // after section, and `start(s)` before section s's.
+  // Calls `f(line, entry, hasEquals, repeated, waveKey)` for every entry,
+  // section after section, and `start(s)` before section s's.
   template <typename Start, typename F>
   void WalkEntries(Start&& start, F&& f) const;
 

@@ -124,9 +124,10 @@ class DescriptionIndex {
 
   const std::vector<Section>& Sections() const { return sections; }
   size_t EntryCount() const { return entries.size() + waveKeys.Size(); }
-  // Calls `f(entry, hasEquals, repeated)` for each entry of a section, in
-  // file order; `repeated`: an earlier entry of its section (a visible one)
-  // has the key, so no read finds this one.
+  // Calls `f(entry, hasEquals, repeated, waveKey)` for each entry of a
+  // section, in file order; `repeated`: an earlier entry of its section (a
+  // visible one) has the key, so no read finds this one; `waveKey`: a
+  // zombie's key the fast path took apart, else null.
   template <typename Char, typename F>
   void ForEachEntry(std::basic_string_view<Char> text, uint32_t section, F&& f) const;
 
@@ -178,7 +179,8 @@ template <typename Char, typename F>
 void DescriptionIndex::ForEachEntry([[maybe_unused]] std::basic_string_view<Char> text, uint32_t section, F&& f) const {
   const Section& s = sections[section];
   const auto general = [&](uint32_t e) {
-    f(entries[e], (entryFlags[e] & kHasEquals) != 0, (entryFlags[e] & kRepeatedKey) != 0);
+    f(entries[e], (entryFlags[e] & kHasEquals) != 0, (entryFlags[e] & kRepeatedKey) != 0,
+      static_cast<const wave_keys::Parts*>(nullptr));
   };
   if (section != waveSection) {
     for (uint32_t e = s.firstEntry; e < s.firstEntry + s.entryCount; ++e) general(e);
@@ -187,10 +189,11 @@ void DescriptionIndex::ForEachEntry([[maybe_unused]] std::basic_string_view<Char
   // The two kinds merged by where they stand.
   uint32_t e = s.firstEntry;
   const uint32_t end = s.firstEntry + s.entryCount;
-  for (const auto& [r, repeated] : waveKeys.InFileOrder()) {
+  waveKeys.ForEachInFileOrder([&](const WaveKeyTable::Record& r, bool repeated) {
     for (; e < end && entries[e].key.offset < r.keyOffset; ++e) general(e);
     const uint32_t keyLength = WaveKeyTable::KeyLength(r.number);
-    f(Entry{Span{r.keyOffset, keyLength}, Span{r.valueOffset, r.valueLength}, 0}, r.HasEquals(), repeated);
-  }
+    const wave_keys::Parts parts = WaveKeyTable::PartsOf(r.number);
+    f(Entry{Span{r.keyOffset, keyLength}, Span{r.valueOffset, r.valueLength}, 0}, r.HasEquals(), repeated, &parts);
+  });
   for (; e < end; ++e) general(e);
 }

@@ -172,6 +172,18 @@ TEST(DescriptionIndexTest, FastPathsAnswerAsTheGeneralIndexOnRandomDescriptions)
       return out;
     };
     ASSERT_EQ(walk(fast), walk(general)) << ToHex(bytes);
+    // A key the walk gives taken apart is the key the rules take apart.
+    std::string sectionName;
+    fast.ForEachEntry([&](const DescriptionFile::SectionAt& at) { sectionName = at.name; },
+                      [&](const DescriptionFile::EntryAt& e) {
+                        if (!e.waveKey) return;
+                        const std::optional<KeyAt> rule = FindKeyAt(sectionName, e.key);
+                        const KeyAt given = WaveKeyAt(*e.waveKey);
+                        ASSERT_TRUE(rule && rule->wave) << ToHex(e.key);
+                        EXPECT_EQ(std::tie(rule->rule, rule->wave->wave, rule->wave->zombie),
+                                  std::tie(given.rule, given.wave->wave, given.wave->zombie))
+                            << ToHex(e.key);
+                      });
     // The same reads in any order, through the one reader.
     std::shuffle(asked.begin(), asked.end(), random);
     for (const auto& [section, key] : asked)
@@ -198,6 +210,25 @@ TEST(DescriptionIndexTest, WaveKeysOutOfOrderAndRepeatedReadAsWritten) {
   EXPECT_EQ(read(u"第2波僵尸1类型"), Gbk(u"乙"));
   EXPECT_EQ(read(u"第1波僵尸2类型"), "");  // the second section of the name is never searched
   EXPECT_EQ(file.LineOf(keys::kWaveInformation, Gbk(u"第2波僵尸1类型")), 2u);
+}
+
+}  // namespace
+
+namespace {
+
+// The walk's keys taken apart at the largest numbers the fast path holds.
+TEST(DescriptionIndexTest, TheWalkTakesWaveKeysApartAsTheRulesDo) {
+  const DescriptionFile file =
+      GbkDescription(u"[波数信息]\n第16382波僵尸4095行数=1\n第1波僵尸2048类型=甲\n第9999波僵尸1类型=乙\n");
+  std::vector<std::tuple<int64_t, int64_t, bool>> walked;
+  file.ForEachEntry([](const DescriptionFile::SectionAt&) {},
+                    [&](const DescriptionFile::EntryAt& e) {
+                      ASSERT_NE(e.waveKey, nullptr) << ToHex(e.key);
+                      const KeyAt key = WaveKeyAt(*e.waveKey);
+                      walked.emplace_back(key.wave->wave, key.wave->zombie, key.rule->kind == KeyKind::kWaveZombieRow);
+                    });
+  EXPECT_EQ(walked,
+            (std::vector<std::tuple<int64_t, int64_t, bool>>{{16382, 4095, true}, {1, 2048, false}, {9999, 1, false}}));
 }
 
 }  // namespace

@@ -33,14 +33,10 @@ const WaveKeyTable::Record* WaveKeyTable::Find(uint32_t number, size_t& next) co
   return &records[at];
 }
 
-std::vector<std::pair<WaveKeyTable::Record, bool>> WaveKeyTable::InFileOrder() const {
-  std::vector<std::pair<Record, bool>> out;
-  out.reserve(records.size());
-  for (size_t i = 0; i < records.size(); ++i)
-    out.emplace_back(records[i], i > 0 && records[i - 1].number == records[i].number);
-  if (!sorted) {
-    std::sort(out.begin(), out.end(),
-              [](const auto& a, const auto& b) { return a.first.keyOffset < b.first.keyOffset; });
-  }
-  return out;
+std::vector<uint32_t> WaveKeyTable::FileOrder() const {
+  std::vector<uint32_t> order(records.size());
+  for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(),
+            [&](uint32_t a, uint32_t b) { return records[a].keyOffset < records[b].keyOffset; });
+  return order;
 }

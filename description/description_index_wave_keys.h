@@ -104,10 +104,25 @@ class WaveKeyTable {
   }
 
   size_t Size() const { return records.size(); }
-  // Every entry in file order, with whether an earlier one has its number.
-  std::vector<std::pair<Record, bool>> InFileOrder() const;
+  // Calls `f(record, repeated)` for every entry in file order; `repeated`: an
+  // earlier one has its number.
+  template <typename F>
+  void ForEachInFileOrder(F&& f) const {
+    const auto repeated = [&](size_t i) { return i > 0 && records[i - 1].number == records[i].number; };
+    if (sorted) {
+      for (size_t i = 0; i < records.size(); ++i) f(records[i], repeated(i));
+      return;
+    }
+    for (const uint32_t i : FileOrder()) f(records[i], repeated(i));
+  }
+  // The wave, zombie and suffix of a key's number.
+  static wave_keys::Parts PartsOf(uint32_t number) {
+    return wave_keys::Parts{number >> 18, (number >> 6) & 0xFFF, ((number >> 5) & 1) != 0};
+  }
 
  private:
+  std::vector<uint32_t> FileOrder() const;  // of the records, when they are not in it
+
   std::vector<Record> records;  // after Finish by number, then file order
   bool sorted = true;           // the file listed the keys in order
   bool unique = true;           // after Finish: no two entries have one number

@@ -113,6 +113,9 @@ struct KeyAt {
 // any case) or a wave key of its section; nullopt for a key no read asks for.
 std::optional<KeyAt> FindKeyAt(std::string_view section, std::string_view key);
 
+// The same of a key of the wave section already taken apart.
+KeyAt WaveKeyAt(const wave_keys::Parts& parts);
+
 // The fixed keys of a section (no wave keys), in reading order.
 std::vector<const KeyRule*> FixedKeysOf(const SectionRule& section);
 

@@ -335,7 +335,7 @@ class Linter : public ReadRecorder {
           repeats.push_back({at.section, FoldedName(at.key), std::string(at.key), finding});
         return;
       }
-      const std::optional<KeyAt> key = FindKeyAt(section->name, at.key);
+      const std::optional<KeyAt> key = at.waveKey ? WaveKeyAt(*at.waveKey) : FindKeyAt(section->name, at.key);
       if (!key) {
         UnknownKey(*section, at);
         return;
