@@ -363,12 +363,14 @@ void DescriptionFile::WalkEntries(Start&& start, F&& f) const {
   const auto walk = [&](auto text) {
     for (uint32_t s = 0; s < index.Sections().size(); ++s) {
       start(s);
-      index.ForEachEntry(text, s,
-                         [&](const Entry& entry, bool hasEquals, bool repeated, const wave_keys::Parts* waveKey) {
-                           line += LineEnds(text, counted, entry.key.offset);
-                           counted = entry.key.offset;
-                           f(FileLine(line), entry, hasEquals, repeated, waveKey);
-                         });
+      index.ForEachEntry(
+          text, s, [&](const Entry& entry, bool hasEquals, bool repeated, const wave_keys::Parts* waveKey) {
+            line += LineEnds(text, counted, entry.key.offset);
+            // A key and its value stand on one line: only what lies
+            // between entries is looked at for line ends.
+            counted = std::max(entry.key.offset + entry.key.length, entry.value.offset + entry.value.length);
+            f(FileLine(line), entry, hasEquals, repeated, waveKey);
+          });
     }
   };
   if (encoding == Encoding::kGbk) {

@@ -186,9 +186,6 @@ bool DescriptionStream::TakeLines(size_t end) {
       Lines(bytes);
       break;
     case Mode::kGbk:
-      // Every line end is a character's end, so lone lead bytes are told
-      // within the lines.
-      ReplaceLoneLeadBytes(raw.data(), end);
       Lines(bytes);
       break;
     case Mode::kUtf8: {

@@ -4,6 +4,11 @@
 // find are kept, as a small DescriptionFile of their own with the lines they
 // stood on. Whatever the encoding (GBK, UTF-8 with or without a mark,
 // UTF-16), a compile of it is what one of the whole file gives.
+//
+// A GBK lead byte without its second byte is left as it stands, where the
+// whole file reads it as '?': no read of a compile tells the two apart (a
+// name holding either names nothing, a number ends at either, a text turns
+// either into '?', and no key or section a reader asks for holds one).
 #pragma once
 
 #include <cstddef>

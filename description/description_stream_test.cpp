@@ -102,9 +102,20 @@ class DescriptionMaker {
   std::mt19937 random;
 };
 
+// GBK with lead bytes strewn in: some end up alone, before a line end, an
+// '=', a digit, a quote, or the end of the file.
+std::string WithStrayLeadBytes(std::string gbk, uint32_t seed) {
+  std::mt19937 random(seed);
+  for (int i = 0; i < 12 && !gbk.empty(); ++i)
+    gbk.insert(gbk.begin() + static_cast<ptrdiff_t>(random() % (gbk.size() + 1)),
+               static_cast<char>(0x81 + random() % 0x7E));
+  return gbk;
+}
+
 // The encodings a description comes in, as an editor saves it.
-std::vector<std::pair<std::string, std::string>> Encoded(std::u16string_view text) {
+std::vector<std::pair<std::string, std::string>> Encoded(std::u16string_view text, uint32_t seed) {
   return {{"GBK", Gbk(text)},
+          {"GBK with stray lead bytes", WithStrayLeadBytes(Gbk(text), seed)},
           {"UTF-8", Utf8(text)},
           {"UTF-8 with a mark", "\xEF\xBB\xBF" + Utf8(text)},
           {"UTF-16LE", Utf16(text, true)},
@@ -120,7 +131,7 @@ TEST(DescriptionStreamTest, CompilesWhatTheWholeFileCompilesAtEveryChunkSize) {
   int compiled = 0, outOfOrder = 0;
   for (uint32_t seed = 1; seed <= 300; ++seed) {
     const std::u16string text = DescriptionMaker(seed).Make();
-    for (const auto& [encoding, bytes] : Encoded(text)) {
+    for (const auto& [encoding, bytes] : Encoded(text, seed)) {
       const CompileOutcome whole = WholeFileCompile(bytes);
       compiled += whole.file.empty() ? 0 : 1;
       // The smallest chunks cost the most: a part of the cases is enough for them.
