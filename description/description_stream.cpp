@@ -147,7 +147,7 @@ bool DescriptionStream::DecideMark(bool atEnd) {
   } else {
     mode = Mode::kAscii;
   }
-  std::memmove(raw.data(), raw.data() + mark, carried - mark);
+  if (mark > 0) std::memmove(raw.data(), raw.data() + mark, carried - mark);
   carried -= mark;
   return true;
 }

@@ -167,6 +167,7 @@ TEST(DescriptionStreamTest, ReadsGbkTheWayTheWholeFileIsRead) {
       Utf8(u"[注]\n说明=这是UTF-8\n") + head + waves,                      // UTF-8 first, GBK after
       std::string(200, 'x') + "\n" + Utf8(u"[注]") + "\n" + head + waves,  // ASCII, then UTF-8, then GBK
       head + waves + "\r",                                                 // a CR last
+      "",                                                                  // nothing at all
       "\xEF\xBB",                                                          // two bytes of a mark
       "\xFF\xFE" + std::string("\x5B\x00", 2) + "\x41",                    // UTF-16 with a byte over
   };
