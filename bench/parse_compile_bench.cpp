@@ -9,6 +9,7 @@
 #include <map>
 #include <variant>
 
+#include "description/description_stream.h"
 #include "description/read_description.h"
 #include "level_generator.h"
 #include "platform/output_file.h"
@@ -88,10 +89,39 @@ void Write(benchmark::State& state) {
   Finish(state, level);
 }
 
+// The one pass a compile makes: the file read in chunks, the wave list
+// built as it goes by, the steps run.
+void Stream(benchmark::State& state) {
+  const Level& level = LevelOf(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  for (auto _ : state) {
+    DescriptionStream stream;
+    if (StreamDescriptionFile(level.path, stream)) state.SkipWithError("the generated level was not read");
+    DescribedLevel run;
+    if (ReadDescriptionStream(stream, run)) state.SkipWithError("the generated level did not compile");
+    benchmark::DoNotOptimize(run.document);
+  }
+  Finish(state, level);
+}
+
+// The same of the bytes at hand: the parse without the reads.
+void StreamInMemory(benchmark::State& state) {
+  const Level& level = LevelOf(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  for (auto _ : state) {
+    DescriptionStream stream;
+    StreamDescriptionBytes(level.bytes, stream);
+    DescribedLevel run;
+    if (ReadDescriptionStream(stream, run)) state.SkipWithError("the generated level did not compile");
+    benchmark::DoNotOptimize(run.document);
+  }
+  Finish(state, level);
+}
+
 #define STEP(name) BENCHMARK(name)->Args({9999, 10})->Args({9999, 100})->Unit(benchmark::kMillisecond)
 STEP(Read);
 STEP(Index);
 STEP(Readers);
+STEP(Stream);
+STEP(StreamInMemory);
 STEP(Serialise);
 STEP(Write);
 

@@ -61,7 +61,7 @@ void WaveCompile::StartWave(uint32_t wave) {
   while (waves.size() <= wave) {
     if (waves.size() > 1) {
       built.push_back(WaveEntry{kEndOfWave, 0, 0});
-      rowGiven.push_back(false);
+      rowGiven.push_back(0);
     }
     Wave next;
     next.start = static_cast<uint32_t>(built.size());
@@ -80,7 +80,7 @@ bool WaveCompile::AddInOrder(uint32_t wave, uint32_t zombie, bool row, std::stri
       const size_t entry = at.start + zombie - 1;
       if (!rowGiven[entry]) {
         built[entry].row = RowValue(value);
-        rowGiven[entry] = true;
+        rowGiven[entry] = 1;
       }
       return true;
     }
@@ -97,7 +97,7 @@ bool WaveCompile::AddInOrder(uint32_t wave, uint32_t zombie, bool row, std::stri
   if (wave + 1 != waves.size()) return false;  // an earlier wave grows
   if (id == kUnknown && !firstUnknown) firstUnknown = Unknown{wave, zombie, line, static_cast<uint32_t>(built.size())};
   built.push_back(WaveEntry{id, kNoRow, 0});
-  rowGiven.push_back(false);
+  rowGiven.push_back(0);
   ++at.zombies;
   return true;
 }
@@ -118,7 +118,7 @@ void WaveCompile::FallBack() {
     if (wave.ended) records.push_back(Record{KeyOf(w, wave.zombies + 1, false), kEndOfWave, 0});
   }
   WaveList().swap(built);
-  std::vector<bool>().swap(rowGiven);
+  std::vector<uint8_t>().swap(rowGiven);
   std::vector<Wave>().swap(waves);
 }
 

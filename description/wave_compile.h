@@ -36,13 +36,13 @@ class WaveCompile {
         const int32_t id = LookupId(zombieNames, value);
         if (id >= 0) {
           built.push_back(WaveEntry{id, kNoRow, 0});
-          rowGiven.push_back(false);
+          rowGiven.push_back(0);
           ++at.zombies;
           return;
         }
       } else if (row && zombie == at.zombies && zombie > 0 && !rowGiven.back()) {
         built.back().row = RowValue(value);
-        rowGiven.back() = true;
+        rowGiven.back() = 1;
         return;
       }
     }
@@ -94,7 +94,7 @@ class WaveCompile {
   // In order: the zombies of waves 1 to waves.size() - 1, each wave closed
   // by its end but the last; whether each zombie's row has come.
   WaveList built;
-  std::vector<bool> rowGiven;
+  std::vector<uint8_t> rowGiven;  // bytes: a bit each would cost more than the memory
   std::vector<Wave> waves{Wave{}};  // waves[w] for wave w; waves[0] unused
   std::optional<Unknown> firstUnknown;
   // Out of order: every entry that can count.
