@@ -94,7 +94,7 @@ class WaveCompile {
   // In order: the zombies of waves 1 to waves.size() - 1, each wave closed
   // by its end but the last; whether each zombie's row has come.
   WaveList built;
-  std::vector<uint8_t> rowGiven;  // bytes: a bit each would cost more than the memory
+  std::vector<uint8_t> rowGiven;    // bytes: a bit each would cost more than the memory
   std::vector<Wave> waves{Wave{}};  // waves[w] for wave w; waves[0] unused
   std::optional<Unknown> firstUnknown;
   // Out of order: every entry that can count.

@@ -1,7 +1,6 @@
 #include "platform/read_file.h"
 
-// The system's own: makes a large buffer's pages ready before a read fills it.
-void PrepareForReading(char* data, size_t size);
+#include "platform/heap.h"
 
 namespace {
 
@@ -12,7 +11,8 @@ class WholeFile final : public ChunkSink {
   void Begin(uint64_t size) override {
     wanted = static_cast<size_t>(size < limit ? size : limit);
     bytes = FileBytes(wanted);
-    PrepareForReading(bytes.Data(), wanted);
+    // Taken one fault at a time inside read(), the pages cost more than the copy.
+    PreparePagesForWriting(bytes.Data(), wanted);
     filled = 0;
   }
   std::span<char> Space() override { return {bytes.Data() + filled, wanted - filled}; }

@@ -1,5 +1,4 @@
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,21 +11,6 @@
 #include "platform/read_file.h"
 
 namespace {
-
-// Maps the pages of a large buffer in one go: taken one fault at a time
-// inside read(), they cost more than the copy itself. Kernels without the
-// request (before Linux 5.14) fault them in as before.
-void PopulatePages(char* data, size_t size) {
-#ifdef MADV_POPULATE_WRITE
-  const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
-  const uintptr_t begin = (reinterpret_cast<uintptr_t>(data) + page - 1) & ~(page - 1);
-  const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + size) & ~(page - 1);
-  if (end > begin + 16 * page) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
-#else
-  (void)data;
-  (void)size;
-#endif
-}
 
 ReadFailure FailureOf(int error) {
   switch (error) {
@@ -134,9 +118,6 @@ std::optional<ReadFailure> ReadOnce(const std::string& path, ChunkSink& sink, bo
 }
 
 }  // namespace
-
-// Details of this system the portable part asks for.
-void PrepareForReading(char* data, size_t size) { PopulatePages(data, size); }
 
 std::optional<ReadFailure> ReadRegularFileInChunks(const std::string& path, ChunkSink& sink) {
   if (path.empty()) return ReadFailure::kEmptyPath;

@@ -134,9 +134,6 @@ std::optional<ReadFailure> ReadOnce(const std::wstring& wide, ChunkSink& sink, b
 
 }  // namespace
 
-// Windows fills a buffer's pages as fast on its own.
-void PrepareForReading(char*, size_t) {}
-
 std::optional<ReadFailure> ReadRegularFileInChunks(const std::string& path, ChunkSink& sink) {
   if (path.empty()) return ReadFailure::kEmptyPath;
   const std::wstring wide = WidePath(path);
