@@ -35,12 +35,15 @@ FILES = [
     "description/description_index.h",
     "description/description_index.cpp",
     "description/description_file.cpp",
+    "description/description_stream.cpp",
+    "description/wave_compile.h",
+    "description/wave_compile.cpp",
 ]
 
 # The tests of the description layer and of its readers above it.
 TEST_FILTER = ("WaveKey*:LineSyntax*:LineScan*:NameFolding*:DescriptionFile*:DescriptionIndex*:FormatRules*:"
                "WaveZombieKey*:WaveList*:Lint*:DescriptionLines*:Fuzz*:ConcurrentReads*:*Example*:*Regression*:"
-               "BasicInformation*:CardInformation*:FileInformation*")
+               "BasicInformation*:CardInformation*:FileInformation*:DescriptionStream*")
 
 SWAPS = [(" == ", " != "), (" != ", " == "), (" < ", " <= "), (" <= ", " < "), (" > ", " >= "), (" >= ", " > "),
          (" && ", " || "), (" || ", " && ")]
