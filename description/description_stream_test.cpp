@@ -177,6 +177,30 @@ TEST(DescriptionStreamTest, ReadsGbkTheWayTheWholeFileIsRead) {
           << "case " << i << ", chunks of " << chunk;
 }
 
+// From a file, a read that finds the file is not UTF-8 after all reads it
+// again from its start as GBK, through the same buffer.
+TEST(DescriptionStreamTest, AFileThatTurnsOutGbkIsReadAgainFromItsStart) {
+  const std::string head = Gbk(u"[文件信息]\r\n关卡名=名\r\n作者名=作\r\n关卡简介=简\r\n[基础信息]\r\n关卡背景=") +
+                           std::string(SceneNames.Rows()[0].name) + Gbk(u"\r\n关卡难度=") +
+                           std::string(DifficultyNames.Rows()[0].name) + "\r\n";
+  const std::string bytes = Utf8(u"[注]\n说明=这一行是 UTF-8\n") + std::string(5000, '\n') + head +
+                            Gbk(u"[波数信息]\r\n关卡总波数=1\r\n第1波僵尸1类型=") +
+                            std::string(ZombieNames.Rows()[0].name);
+  const std::string path = MakeTempFolder() + "/late-gbk.ini";
+  WriteBytes(path, bytes);
+  for (const size_t chunk : {size_t{7}, size_t{4096}, DescriptionStream::kChunkBytes}) {
+    DescriptionStream stream(chunk);
+    ASSERT_EQ(StreamDescriptionFile(path, stream), std::nullopt);
+    EXPECT_EQ(stream.Kept().GetEncoding(), DescriptionFile::Encoding::kGbk);
+    DescribedLevel level;
+    const auto failure = ReadDescriptionStream(stream, level);
+    const CompileOutcome streamed = OutcomeOf(failure ? std::optional<StepFailure>(failure->failure) : std::nullopt,
+                                              failure ? failure->line : std::nullopt, level);
+    EXPECT_TRUE(streamed == WholeFileCompile(bytes)) << "chunks of " << chunk << ": " << Describe(streamed);
+    EXPECT_FALSE(streamed.file.empty());
+  }
+}
+
 // The orders that take the list off its fast course, each where it matters.
 TEST(DescriptionStreamTest, WavesOutOfOrderCompileByTheSameRule) {
   const std::u16string head = u"[文件信息]\n关卡名=名\n作者名=作\n关卡简介=简\n[基础信息]\n关卡背景=" +
