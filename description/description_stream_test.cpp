@@ -214,6 +214,8 @@ TEST(DescriptionStreamTest, WavesOutOfOrderCompileByTheSameRule) {
       u"第1波僵尸1类型=普通僵尸\n第1波僵尸2类型=\n第1波僵尸2类型=路障僵尸\n第1波僵尸3类型=铁桶僵尸\n",
       // A row given twice, before and after the table takes over.
       u"第1波僵尸1类型=普通僵尸\n第1波僵尸1行数=1\n第1波僵尸1行数=2\n第1波僵尸3类型=普通僵尸\n第1波僵尸1行数=3\n",
+      // A zombie and a row of the wave before the one being built.
+      u"第1波僵尸1类型=普通僵尸\n第2波僵尸1类型=普通僵尸\n第1波僵尸2类型=路障僵尸\n第1波僵尸1行数=3\n",
       // Rows before their types; a later wave first.
       u"第1波僵尸1行数=4\n第1波僵尸1类型=铁桶僵尸\n第2波僵尸1类型=普通僵尸\n第1波僵尸2类型=路障僵尸\n",
       // An unknown name in wave 3, then wave 2 filled in: the walk meets wave 2 first.
