@@ -145,7 +145,7 @@ TEST(DescriptionStreamTest, CompilesWhatTheWholeFileCompilesAtEveryChunkSize) {
       }
       DescriptionStream streamed;
       StreamDescriptionBytes(bytes, streamed);
-      outOfOrder += streamed.Waves().InOrder() ? 0 : 1;
+      outOfOrder += streamed.Waves().KeptAside() ? 1 : 0;
     }
   }
   // The cases reach both the list as it comes and the table.
@@ -214,6 +214,12 @@ TEST(DescriptionStreamTest, WavesOutOfOrderCompileByTheSameRule) {
       u"第1波僵尸1类型=普通僵尸\n第1波僵尸2类型=\n第1波僵尸2类型=路障僵尸\n第1波僵尸3类型=铁桶僵尸\n",
       // A row given twice, before and after the table takes over.
       u"第1波僵尸1类型=普通僵尸\n第1波僵尸1行数=1\n第1波僵尸1行数=2\n第1波僵尸3类型=普通僵尸\n第1波僵尸1行数=3\n",
+      // A zombie kept aside came before the list's own of its key, and wins:
+      // over a name, over an empty type (the wave goes on past it), and over a
+      // name that is none (the walk goes on to the next one, and stops there).
+      u"第1波僵尸2类型=铁桶僵尸\n第1波僵尸1类型=普通僵尸\n第1波僵尸2类型=路障僵尸\n第1波僵尸3类型=普通僵尸\n",
+      u"第1波僵尸2类型=铁桶僵尸\n第1波僵尸1类型=普通僵尸\n第1波僵尸2类型=\n第1波僵尸3类型=路障僵尸\n第1波僵尸3行数=2\n",
+      u"第1波僵尸2类型=铁桶僵尸\n第1波僵尸1类型=普通僵尸\n第1波僵尸2类型=无名\n第1波僵尸3类型=也无名\n",
       // A zombie and a row of the wave before the one being built.
       u"第1波僵尸1类型=普通僵尸\n第2波僵尸1类型=普通僵尸\n第1波僵尸2类型=路障僵尸\n第1波僵尸1行数=3\n",
       // Rows before their types; a later wave first.

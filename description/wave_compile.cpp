@@ -49,11 +49,8 @@ void WaveCompile::Reset(uint64_t fileBytes) {
 }
 
 void WaveCompile::AddByTheRule(uint32_t wave, uint32_t zombie, bool row, std::string_view value, uint32_t line) {
-  if (inOrder) {
-    if (AddInOrder(wave, zombie, row, value, line)) return;
-    FallBack();
-  }
-  records.push_back(Record{KeyOf(wave, zombie, row), row ? RowValue(value) : TypeValue(value, kUnknown), line});
+  if (!AddInOrder(wave, zombie, row, value, line))
+    aside.push_back(Record{KeyOf(wave, zombie, row), row ? RowValue(value) : TypeValue(value, kUnknown), line});
 }
 
 // Closes the waves before it (those skipped have no zombie).
@@ -69,6 +66,7 @@ void WaveCompile::StartWave(uint32_t wave) {
   }
 }
 
+// False: the list cannot take it now, nor lose it.
 bool WaveCompile::AddInOrder(uint32_t wave, uint32_t zombie, bool row, std::string_view value, uint32_t line) {
   if (wave >= waves.size()) {
     if (row) return false;  // a row before its type
@@ -76,56 +74,34 @@ bool WaveCompile::AddInOrder(uint32_t wave, uint32_t zombie, bool row, std::stri
   }
   Wave& at = waves[wave];
   if (row) {
-    if (zombie <= at.zombies) {
-      const size_t entry = at.start + zombie - 1;
-      if (!rowGiven[entry]) {
-        built[entry].row = RowValue(value);
-        rowGiven[entry] = 1;
-      }
-      return true;
+    if (zombie > at.zombies) return false;  // before its type
+    const size_t entry = at.start + zombie - 1;
+    if (!rowGiven[entry]) {
+      built[entry].row = RowValue(value);
+      rowGiven[entry] = 1;
     }
-    // Its type is empty, or it stands past the zombie whose type is: never read.
-    return at.ended;
+    return true;
   }
-  if (zombie <= at.zombies || at.ended) return true;  // a repeated key, or past the wave's end
-  if (zombie != at.zombies + 1) return false;         // after a gap that may yet be filled
+  if (zombie <= at.zombies) return true;          // a repeated key: the first wins
+  if (at.ended) return zombie == at.zombies + 1;  // the empty type again; what lies past it waits
+  if (zombie != at.zombies + 1) return false;     // after a gap that may yet be filled
   const int32_t id = TypeValue(value, kUnknown);
   if (id == kEndOfWave) {
     at.ended = true;
     return true;
   }
   if (wave + 1 != waves.size()) return false;  // an earlier wave grows
-  if (id == kUnknown && !firstUnknown) firstUnknown = Unknown{wave, zombie, line, static_cast<uint32_t>(built.size())};
+  if (id == kUnknown) unknowns.push_back(Unknown{wave, zombie, line, static_cast<uint32_t>(built.size())});
   built.push_back(WaveEntry{id, kNoRow, 0});
   rowGiven.push_back(0);
   ++at.zombies;
   return true;
 }
 
-// What the list holds so far, as the table's entries: what a walk of the
-// table finds for every key the list has.
-void WaveCompile::FallBack() {
-  inOrder = false;
-  for (uint32_t w = 1; w < waves.size(); ++w) {
-    const Wave& wave = waves[w];
-    for (uint32_t z = 1; z <= wave.zombies; ++z) {
-      const size_t entry = wave.start + z - 1;
-      // Every other entry here came before anything the table gets later.
-      const uint32_t line = firstUnknown && firstUnknown->at == entry ? firstUnknown->line : 0;
-      records.push_back(Record{KeyOf(w, z, false), built[entry].zombieId, line});
-      if (rowGiven[entry]) records.push_back(Record{KeyOf(w, z, true), built[entry].row, 0});
-    }
-    if (wave.ended) records.push_back(Record{KeyOf(w, wave.zombies + 1, false), kEndOfWave, 0});
-  }
-  WaveList().swap(built);
-  std::vector<uint8_t>().swap(rowGiven);
-  std::vector<Wave>().swap(waves);
-}
-
 std::optional<StepFailure> WaveCompile::Finish(int32_t waveCount, LevelDocument& document, WaveList& list,
                                                std::optional<uint32_t>& faultLine) {
   faultLine.reset();
-  auto failure = inOrder ? FinishInOrder(waveCount, list, faultLine) : FinishTable(waveCount, list, faultLine);
+  auto failure = aside.empty() ? FinishInOrder(waveCount, list, faultLine) : FinishMerged(waveCount, list, faultLine);
   if (failure) return failure;
   document.AddBlock(kWaveListBlock, static_cast<int32_t>(list.size() * sizeof(WaveEntry)),
                     reinterpret_cast<const uint8_t*>(list.data()));
@@ -150,9 +126,9 @@ std::optional<StepFailure> WaveCompile::FinishInOrder(int32_t waveCount, WaveLis
       break;
     }
   }
-  if (firstUnknown && firstUnknown->wave <= count && (!tooMany || firstUnknown->at <= *tooMany)) {
-    faultLine = firstUnknown->line;
-    return UnknownZombieAt(firstUnknown->wave, firstUnknown->zombie);
+  if (!unknowns.empty() && unknowns.front().wave <= count && (!tooMany || unknowns.front().at <= *tooMany)) {
+    faultLine = unknowns.front().line;
+    return UnknownZombieAt(unknowns.front().wave, unknowns.front().zombie);
   }
   if (tooMany) {
     const auto wave = std::upper_bound(waves.begin() + 1, waves.end(), *tooMany,
@@ -165,34 +141,57 @@ std::optional<StepFailure> WaveCompile::FinishInOrder(int32_t waveCount, WaveLis
   return std::nullopt;
 }
 
-std::optional<StepFailure> WaveCompile::FinishTable(int32_t waveCount, WaveList& list,
-                                                    std::optional<uint32_t>& faultLine) {
+std::optional<StepFailure> WaveCompile::FinishMerged(int32_t waveCount, WaveList& list,
+                                                     std::optional<uint32_t>& faultLine) {
   // By key, and of one key the first in the file first.
-  std::sort(records.begin(), records.end(),
+  std::sort(aside.begin(), aside.end(),
             [](const Record& a, const Record& b) { return a.key != b.key ? a.key < b.key : a.line < b.line; });
-  list.clear();
-  size_t at = 0;
-  // The first entry of `key`, else null; the walk asks for keys in order.
+  size_t next = 0;
+  // The first entry kept aside of `key`, else null; the walk asks for keys in order.
   const auto find = [&](uint64_t key) -> const Record* {
-    while (at < records.size() && records[at].key < key) ++at;
-    return at < records.size() && records[at].key == key ? &records[at] : nullptr;
+    while (next < aside.size() && aside[next].key < key) ++next;
+    return next < aside.size() && aside[next].key == key ? &aside[next] : nullptr;
   };
-  for (uint32_t wave = 1; wave <= static_cast<uint32_t>(std::max(waveCount, 0)); ++wave) {
+  const auto lineOfUnknown = [&](size_t entry) {
+    const auto it = std::lower_bound(unknowns.begin(), unknowns.end(), entry,
+                                     [](const Unknown& u, size_t at) { return u.at < at; });
+    return it != unknowns.end() && it->at == entry ? it->line : 0;
+  };
+  const auto count = static_cast<uint32_t>(std::max(waveCount, 0));
+  list.clear();
+  list.reserve(std::min(built.size() + aside.size() + count + 1, kFirstTooMany + 2));
+  for (uint32_t wave = 1; wave <= count; ++wave) {
+    const Wave* listed = wave < waves.size() ? &waves[wave] : nullptr;
     for (uint32_t zombie = 1;; ++zombie) {
-      const Record* type = find(KeyOf(wave, zombie, false));
-      if (!type || type->value == kEndOfWave) break;
-      if (type->value == kUnknown) {
-        faultLine = type->line;
+      const bool inList = listed && zombie <= listed->zombies;
+      const size_t entry = inList ? listed->start + zombie - 1 : 0;
+      int32_t type;
+      uint32_t line = 0;
+      if (const Record* kept = find(KeyOf(wave, zombie, false))) {
+        type = kept->value;
+        line = kept->line;
+      } else if (inList) {
+        type = built[entry].zombieId;
+        if (type == kUnknown) line = lineOfUnknown(entry);
+      } else {
+        break;  // absent, or the list's empty type
+      }
+      if (type == kEndOfWave) break;
+      if (type == kUnknown) {
+        faultLine = line;
         return UnknownZombieAt(wave, zombie);
       }
       if (list.size() >= kFirstTooMany) return TooLargeAt(wave, zombie);
-      const int32_t id = type->value;
       const Record* row = find(KeyOf(wave, zombie, true));
-      list.push_back(WaveEntry{id, row ? row->value : kNoRow, 0});
+      list.push_back(WaveEntry{type,
+                               row                         ? row->value
+                               : inList && rowGiven[entry] ? static_cast<int32_t>(built[entry].row)
+                                                           : kNoRow,
+                               0});
     }
     list.push_back(WaveEntry{kEndOfWave, 0, 0});
   }
   list.push_back(WaveEntry{kEndOfList, 0, 0});
-  std::vector<Record>().swap(records);
+  std::vector<Record>().swap(aside);
   return std::nullopt;
 }

@@ -1,9 +1,10 @@
 // The wave list compiled from the wave section's entries as a scan meets
 // them, in file order, without the section held anywhere: each zombie's type
 // and row placed at its wave and number (the first entry of a key wins),
-// then the waves walked as ReadWaveList walks them. A section that lists its
-// zombies in order is the list as it comes; any other order falls back to a
-// table of the entries, walked by the same rule.
+// then the waves walked as ReadWaveList walks them. Zombies listed in order
+// are the list as they come; an entry the list cannot take as it comes is
+// kept aside, in a table the walk merges with the list by the same rule
+// (one zombie added late costs one entry of the table, not the list).
 #pragma once
 
 #include <cstdint>
@@ -30,7 +31,7 @@ class WaveCompile {
   void Add(uint32_t wave, uint32_t zombie, bool row, std::string_view value, uint32_t line) {
     // Most entries of most files: the next zombie's type or the last one's
     // row, in the wave being built. Anything else takes the whole rule.
-    if (inOrder && wave + 1 == waves.size() && !waves.back().ended) {
+    if (wave + 1 == waves.size() && !waves.back().ended) {
       Wave& at = waves.back();
       if (!row && zombie == at.zombies + 1 && !value.empty()) {
         const int32_t id = LookupId(zombieNames, value);
@@ -55,8 +56,8 @@ class WaveCompile {
   std::optional<StepFailure> Finish(int32_t waveCount, LevelDocument& document, WaveList& list,
                                     std::optional<uint32_t>& faultLine);
 
-  // Whether the entries came in an order the list could take as they came.
-  bool InOrder() const { return inOrder; }
+  // Whether some entry came where the list could not take it.
+  bool KeptAside() const { return !aside.empty(); }
 
  private:
   static constexpr int32_t kUnknown = INT32_MIN;  // a type that names no zombie
@@ -65,8 +66,8 @@ class WaveCompile {
   static constexpr int32_t kNoRow = -1;
   static constexpr const NameTable& zombieNames = ZombieNames;
   static uint64_t KeyOf(uint64_t wave, uint64_t zombie, bool row) { return wave << 33 | zombie << 1 | (row ? 1 : 0); }
-  // The table's form of an entry: the type's id (kEndOfWave for an empty
-  // one, kUnknown) or the row.
+  // An entry kept aside: the type's id (kEndOfWave for an empty one,
+  // kUnknown) or the row.
   struct Record {
     uint64_t key;
     int32_t value;
@@ -78,7 +79,7 @@ class WaveCompile {
     bool ended = false;    // the next one's type is empty: nothing after it is read
   };
   struct Unknown {
-    uint32_t wave = 0, zombie = 0, line = 0, at = 0;  // `at` in `built`
+    uint32_t wave, zombie, line, at;  // `at` in `built`
   };
 
   // A row as ReadProfileInt reads it.
@@ -86,19 +87,18 @@ class WaveCompile {
   void AddByTheRule(uint32_t wave, uint32_t zombie, bool row, std::string_view value, uint32_t line);
   bool AddInOrder(uint32_t wave, uint32_t zombie, bool row, std::string_view value, uint32_t line);
   void StartWave(uint32_t wave);
-  void FallBack();
   std::optional<StepFailure> FinishInOrder(int32_t waveCount, WaveList& list, std::optional<uint32_t>& faultLine);
-  std::optional<StepFailure> FinishTable(int32_t waveCount, WaveList& list, std::optional<uint32_t>& faultLine);
+  std::optional<StepFailure> FinishMerged(int32_t waveCount, WaveList& list, std::optional<uint32_t>& faultLine);
 
-  bool inOrder = true;
-  // In order: the zombies of waves 1 to waves.size() - 1, each wave closed
+  // The zombies of waves 1 to waves.size() - 1 as they came, each wave closed
   // by its end but the last; whether each zombie's row has come.
   WaveList built;
   std::vector<uint8_t> rowGiven;    // bytes: a bit each would cost more than the memory
   std::vector<Wave> waves{Wave{}};  // waves[w] for wave w; waves[0] unused
-  std::optional<Unknown> firstUnknown;
-  // Out of order: every entry that can count.
-  std::vector<Record> records;
+  std::vector<Unknown> unknowns;    // the list's types that name no zombie, in its order
+  // Entries the list could not take; each came before the list took its key,
+  // if it ever did, so it wins over the list's.
+  std::vector<Record> aside;
 };
 
 // The failure a wave walk stops at when a zombie names no zombie.
