@@ -1,7 +1,6 @@
 #include "description/description_stream.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 
 #include "description/format_rules.h"
@@ -15,10 +14,6 @@
 
 namespace {
 
-// The sections a reader reads, in the order of `sectionSeen`.
-constexpr std::array<std::string_view, 4> kSections = {keys::kFileInformation, keys::kBasicInformation,
-                                                       keys::kWaveInformation, keys::kCardInformation};
-constexpr int kWaveSection = 2;
 constexpr size_t kHeadBytes = 64;
 
 // A name as a text of each kind holds it.
@@ -35,13 +30,23 @@ struct Name {
   }
 };
 
-const std::array<Name, 4>& SectionNames() {
-  static const std::array<Name, 4> names = [] {
-    std::array<Name, 4> out;
-    for (size_t s = 0; s < kSections.size(); ++s) out[s] = Name{kSections[s], AnsiToWide(kSections[s])};
+// The sections a reader reads, in the order of SectionRules().
+const std::vector<Name>& SectionNames() {
+  static const std::vector<Name> names = [] {
+    std::vector<Name> out;
+    for (const SectionRule& section : SectionRules()) out.push_back(Name{section.name, AnsiToWide(section.name)});
     return out;
   }();
   return names;
+}
+
+int WaveSection() {
+  static const int wave = [] {
+    for (size_t s = 0; s < SectionNames().size(); ++s)
+      if (SectionNames()[s].gbk == keys::kWaveInformation) return static_cast<int>(s);
+    return -1;
+  }();
+  return wave;
 }
 
 // The keys the section readers ask for, but the wave keys.
@@ -54,8 +59,8 @@ const std::vector<ReadKey>& ReadKeys() {
     std::vector<ReadKey> out;
     for (const KeyRule& rule : KeyRules()) {
       if (rule.kind == KeyKind::kWaveZombieType || rule.kind == KeyKind::kWaveZombieRow) continue;
-      for (size_t s = 0; s < kSections.size(); ++s)
-        if (rule.section == kSections[s])
+      for (size_t s = 0; s < SectionNames().size(); ++s)
+        if (rule.section == SectionNames()[s].gbk)
           out.push_back(ReadKey{static_cast<int>(s), Name{rule.key, AnsiToWide(rule.key)}});
     }
     return out;
@@ -86,11 +91,12 @@ void DescriptionStream::Begin(uint64_t size) {
   if (!readAgain) mode = Mode::kStart;
   readAgain = false;
   carried = searched = 0;
+  waveSection = WaveSection();
   taken = 0;
   head.clear();
   line = 1;
   section = -1;
-  std::fill(std::begin(sectionSeen), std::end(sectionSeen), false);
+  sectionSeen.assign(SectionNames().size(), false);
   keyKept.assign(ReadKeys().size(), false);
   waves.Reset(size);
   keptGbk.clear();
@@ -233,7 +239,7 @@ void DescriptionStream::Lines(std::basic_string_view<Char> text) {
     size_t end = SIZE_MAX;
     // Most lines of a large file: a zombie's key right up to the '=' and no
     // NUL on the line, read straight.
-    if (section == kWaveSection && text[i] == W::prefix[0]) {
+    if (section == waveSection && text[i] == W::prefix[0]) {
       std::basic_string_view<Char> rest = text.substr(i);
       wave_keys::Parts parts;
       if (wave_keys::TakeKey<WaveCompile::kWaveLimit, WaveCompile::kZombieLimit>(rest, parts, &lastWavePart) &&
@@ -271,7 +277,7 @@ template <typename Char>
 void DescriptionStream::Header(std::basic_string_view<Char> text, size_t begin, size_t end,
                                std::basic_string_view<Char> name) {
   section = -1;
-  for (size_t s = 0; s < kSections.size(); ++s) {
+  for (size_t s = 0; s < SectionNames().size(); ++s) {
     if (!FoldedEqual(name, SectionNames()[s].As<Char>())) continue;
     if (!sectionSeen[s]) {
       sectionSeen[s] = true;
@@ -286,7 +292,7 @@ template <typename Char>
 void DescriptionStream::Entry(std::basic_string_view<Char> text, size_t begin, size_t end,
                               std::basic_string_view<Char> key, std::basic_string_view<Char> value) {
   if (section < 0) return;
-  if (section == kWaveSection) {
+  if (section == waveSection) {
     wave_keys::Parts parts;
     if (wave_keys::ParseKey<WaveCompile::kWaveLimit, WaveCompile::kZombieLimit>(key, parts)) {
       WaveEntryFound(parts, value);

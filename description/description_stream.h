@@ -74,8 +74,9 @@ class DescriptionStream final : public ChunkSink {
   std::string scratch;   // a decoded value in GBK
 
   uint32_t line = 1;  // of the line to come
-  int section = -1;   // the known section the lines belong to, else -1
-  bool sectionSeen[4] = {};
+  int section = -1;   // the section of SectionRules() the lines belong to, else -1
+  int waveSection = -1;
+  std::vector<bool> sectionSeen;
   std::vector<bool> keyKept;
   wave_keys::WavePart lastWavePart;
   WaveCompile waves;

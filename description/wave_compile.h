@@ -14,14 +14,16 @@
 
 #include "compiled/level_document.h"
 #include "description/description_file.h"
+#include "description/format_rules.h"
 #include "description/messages.h"
 #include "description/name_tables.h"
 #include "description/records.h"
 
 class WaveCompile {
  public:
-  // Waves past the largest count a compile accepts are never read.
-  static constexpr uint64_t kWaveLimit = 10000, kZombieLimit = uint64_t{1} << 31;
+  // Waves past the largest count a compile accepts are never read, nor
+  // zombies past the signed 32-bit numbers the walk counts in.
+  static constexpr uint64_t kWaveLimit = uint64_t{kMaxWaveCount} + 1, kZombieLimit = uint64_t{1} << 31;
 
   // Forgets every entry; `fileBytes` is the size of the file to come.
   void Reset(uint64_t fileBytes);
@@ -61,8 +63,8 @@ class WaveCompile {
 
  private:
   static constexpr int32_t kUnknown = INT32_MIN;  // a type that names no zombie
-  // What an absent row key reads as, and the names a type is one of (a
-  // test holds them to the format's rules).
+  // What an absent row key reads as, and the names a type is one of (the
+  // comparison with ReadWaveList holds them to the format's rules).
   static constexpr int32_t kNoRow = -1;
   static constexpr const NameTable& zombieNames = ZombieNames;
   static uint64_t KeyOf(uint64_t wave, uint64_t zombie, bool row) { return wave << 33 | zombie << 1 | (row ? 1 : 0); }
