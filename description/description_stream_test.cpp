@@ -54,6 +54,11 @@ class DescriptionMaker {
     return text;
   }
 
+  static std::u16string Decimal(int n) {
+    const std::string digits = std::to_string(n);
+    return std::u16string(digits.begin(), digits.end());
+  }
+
  private:
   void WaveLines(std::vector<std::u16string>& lines) {
     const int waves = Number(0, 7)[0] - u'0';
@@ -92,10 +97,6 @@ class DescriptionMaker {
   size_t Index(size_t n) { return n == 0 ? 0 : random() % n; }
   std::u16string Number(int least, int most) {
     return Decimal(least + static_cast<int>(random() % static_cast<uint32_t>(most - least + 1)));
-  }
-  static std::u16string Decimal(int n) {
-    const std::string digits = std::to_string(n);
-    return std::u16string(digits.begin(), digits.end());
   }
   std::u16string Pick(const NameTable& table) { return AnsiToWide(table.Rows()[Index(table.Rows().size())].name); }
 
@@ -220,6 +221,16 @@ TEST(DescriptionStreamTest, WavesOutOfOrderCompileByTheSameRule) {
       u"第1波僵尸2类型=铁桶僵尸\n第1波僵尸1类型=普通僵尸\n第1波僵尸2类型=路障僵尸\n第1波僵尸3类型=普通僵尸\n",
       u"第1波僵尸2类型=铁桶僵尸\n第1波僵尸1类型=普通僵尸\n第1波僵尸2类型=\n第1波僵尸3类型=路障僵尸\n第1波僵尸3行数=2\n",
       u"第1波僵尸2类型=铁桶僵尸\n第1波僵尸1类型=普通僵尸\n第1波僵尸2类型=无名\n第1波僵尸3类型=也无名\n",
+      // Numbers far past the others of their wave (no table of two billion
+      // zombies): one the wave reaches in the end, given twice, and one it
+      // never does.
+      u"第1波僵尸2147483647类型=普通僵尸\n第1波僵尸90类型=路障僵尸\n第1波僵尸90行数=3\n第2波僵尸1类型=普通僵尸\n"
+      u"第1波僵尸90类型=普通僵尸\n第1波僵尸90行数=4\n" +
+          [] {
+            std::u16string zombies;
+            for (int z = 1; z < 90; ++z) zombies += u"第1波僵尸" + DescriptionMaker::Decimal(z) + u"类型=普通僵尸\n";
+            return zombies;
+          }(),
       // A zombie and a row of the wave before the one being built.
       u"第1波僵尸1类型=普通僵尸\n第2波僵尸1类型=普通僵尸\n第1波僵尸2类型=路障僵尸\n第1波僵尸1行数=3\n",
       // Rows before their types; a later wave first.

@@ -49,8 +49,34 @@ void WaveCompile::Reset(uint64_t fileBytes) {
 }
 
 void WaveCompile::AddByTheRule(uint32_t wave, uint32_t zombie, bool row, std::string_view value, uint32_t line) {
-  if (!AddInOrder(wave, zombie, row, value, line))
-    aside.push_back(Record{KeyOf(wave, zombie, row), row ? RowValue(value) : TypeValue(value, kUnknown), line});
+  if (!AddInOrder(wave, zombie, row, value, line)) Place(wave, zombie, row, value, line);
+}
+
+void WaveCompile::Place(uint32_t wave, uint32_t zombie, bool row, std::string_view value, uint32_t line) {
+  const int32_t read = row ? RowValue(value) : TypeValue(value, kUnknown);
+  if (table.size() <= wave) table.resize(wave + 1);
+  std::vector<Slot>& slots = table[wave];
+  // The table of a wave grows to twice what it holds, and a little: a number
+  // far past that waits in `far`, which it alone costs.
+  const size_t listed = wave < waves.size() ? waves[wave].zombies : 0;
+  if (zombie > slots.size() && zombie > 2 * (slots.size() + listed) + 64) {
+    far.push_back(Record{KeyOf(wave, zombie, row), read, line});
+    return;
+  }
+  if (zombie > slots.size()) slots.resize(zombie);
+  Slot& slot = slots[zombie - 1];
+  const uint8_t flag = row ? kRowGiven : kTypeGiven;
+  if (slot.given & flag) return;  // a repeated key: the first wins
+  slot.given |= flag;
+  ++placed;
+  if (row) {
+    slot.row = read;
+  } else if (read == kUnknown) {
+    slot.type = kUnknownSlot;
+    tableUnknowns.push_back(UnknownInTable{KeyOf(wave, zombie, false), line});
+  } else {
+    slot.type = static_cast<int16_t>(read);
+  }
 }
 
 // Closes the waves before it (those skipped have no zombie).
@@ -101,7 +127,7 @@ bool WaveCompile::AddInOrder(uint32_t wave, uint32_t zombie, bool row, std::stri
 std::optional<StepFailure> WaveCompile::Finish(int32_t waveCount, LevelDocument& document, WaveList& list,
                                                std::optional<uint32_t>& faultLine) {
   faultLine.reset();
-  auto failure = aside.empty() ? FinishInOrder(waveCount, list, faultLine) : FinishMerged(waveCount, list, faultLine);
+  auto failure = KeptAside() ? FinishMerged(waveCount, list, faultLine) : FinishInOrder(waveCount, list, faultLine);
   if (failure) return failure;
   document.AddBlock(kWaveListBlock, static_cast<int32_t>(list.size() * sizeof(WaveEntry)),
                     reinterpret_cast<const uint8_t*>(list.data()));
@@ -144,35 +170,48 @@ std::optional<StepFailure> WaveCompile::FinishInOrder(int32_t waveCount, WaveLis
 std::optional<StepFailure> WaveCompile::FinishMerged(int32_t waveCount, WaveList& list,
                                                      std::optional<uint32_t>& faultLine) {
   // By key, and of one key the first in the file first.
-  std::sort(aside.begin(), aside.end(),
-            [](const Record& a, const Record& b) { return a.key != b.key ? a.key < b.key : a.line < b.line; });
+  const auto byKey = [](const auto& a, const auto& b) { return a.key != b.key ? a.key < b.key : a.line < b.line; };
+  std::sort(far.begin(), far.end(), byKey);
+  std::sort(tableUnknowns.begin(), tableUnknowns.end(), byKey);
   size_t next = 0;
-  // The first entry kept aside of `key`, else null; the walk asks for keys in order.
-  const auto find = [&](uint64_t key) -> const Record* {
-    while (next < aside.size() && aside[next].key < key) ++next;
-    return next < aside.size() && aside[next].key == key ? &aside[next] : nullptr;
+  // The first far entry of `key`, else null; the walk asks for keys in order.
+  const auto findFar = [&](uint64_t key) -> const Record* {
+    while (next < far.size() && far[next].key < key) ++next;
+    return next < far.size() && far[next].key == key ? &far[next] : nullptr;
   };
-  const auto lineOfUnknown = [&](size_t entry) {
+  const auto slotOf = [&](uint32_t wave, uint32_t zombie) -> const Slot* {
+    return wave < table.size() && zombie <= table[wave].size() ? &table[wave][zombie - 1] : nullptr;
+  };
+  const auto lineInList = [&](size_t entry) {
     const auto it = std::lower_bound(unknowns.begin(), unknowns.end(), entry,
                                      [](const Unknown& u, size_t at) { return u.at < at; });
     return it != unknowns.end() && it->at == entry ? it->line : 0;
   };
+  const auto lineInTable = [&](uint64_t key) {
+    const auto it = std::lower_bound(tableUnknowns.begin(), tableUnknowns.end(), key,
+                                     [](const UnknownInTable& u, uint64_t k) { return u.key < k; });
+    return it != tableUnknowns.end() && it->key == key ? it->line : 0;
+  };
   const auto count = static_cast<uint32_t>(std::max(waveCount, 0));
   list.clear();
-  list.reserve(std::min(built.size() + aside.size() + count + 1, kFirstTooMany + 2));
+  list.reserve(std::min(built.size() + placed + far.size() + count + 1, kFirstTooMany + 2));
   for (uint32_t wave = 1; wave <= count; ++wave) {
     const Wave* listed = wave < waves.size() ? &waves[wave] : nullptr;
     for (uint32_t zombie = 1;; ++zombie) {
       const bool inList = listed && zombie <= listed->zombies;
       const size_t entry = inList ? listed->start + zombie - 1 : 0;
+      const Slot* slot = slotOf(wave, zombie);
       int32_t type;
       uint32_t line = 0;
-      if (const Record* kept = find(KeyOf(wave, zombie, false))) {
+      if (const Record* kept = findFar(KeyOf(wave, zombie, false))) {
         type = kept->value;
         line = kept->line;
+      } else if (slot && (slot->given & kTypeGiven)) {
+        type = slot->type == kUnknownSlot ? kUnknown : slot->type;
+        if (type == kUnknown) line = lineInTable(KeyOf(wave, zombie, false));
       } else if (inList) {
         type = built[entry].zombieId;
-        if (type == kUnknown) line = lineOfUnknown(entry);
+        if (type == kUnknown) line = lineInList(entry);
       } else {
         break;  // absent, or the list's empty type
       }
@@ -182,16 +221,18 @@ std::optional<StepFailure> WaveCompile::FinishMerged(int32_t waveCount, WaveList
         return UnknownZombieAt(wave, zombie);
       }
       if (list.size() >= kFirstTooMany) return TooLargeAt(wave, zombie);
-      const Record* row = find(KeyOf(wave, zombie, true));
-      list.push_back(WaveEntry{type,
-                               row                         ? row->value
-                               : inList && rowGiven[entry] ? static_cast<int32_t>(built[entry].row)
-                                                           : kNoRow,
-                               0});
+      int32_t row = kNoRow;
+      if (const Record* kept = findFar(KeyOf(wave, zombie, true))) {
+        row = kept->value;
+      } else if (slot && (slot->given & kRowGiven)) {
+        row = slot->row;
+      } else if (inList && rowGiven[entry]) {
+        row = built[entry].row;
+      }
+      list.push_back(WaveEntry{type, row, 0});
     }
     list.push_back(WaveEntry{kEndOfWave, 0, 0});
   }
   list.push_back(WaveEntry{kEndOfList, 0, 0});
-  std::vector<Record>().swap(aside);
   return std::nullopt;
 }

@@ -3,8 +3,10 @@
 // and row placed at its wave and number (the first entry of a key wins),
 // then the waves walked as ReadWaveList walks them. Zombies listed in order
 // are the list as they come; an entry the list cannot take as it comes is
-// kept aside, in a table the walk merges with the list by the same rule
-// (one zombie added late costs one entry of the table, not the list).
+// placed in a table at its wave and number, and the walk takes the table
+// and the list together by the same rule. A number far past the others of
+// its wave is kept in a sorted list of its own, so no number makes the table
+// large.
 #pragma once
 
 #include <cstdint>
@@ -59,7 +61,7 @@ class WaveCompile {
                                     std::optional<uint32_t>& faultLine);
 
   // Whether some entry came where the list could not take it.
-  bool KeptAside() const { return !aside.empty(); }
+  bool KeptAside() const { return placed > 0 || !far.empty(); }
 
  private:
   static constexpr int32_t kUnknown = INT32_MIN;  // a type that names no zombie
@@ -68,13 +70,21 @@ class WaveCompile {
   static constexpr int32_t kNoRow = -1;
   static constexpr const NameTable& zombieNames = ZombieNames;
   static uint64_t KeyOf(uint64_t wave, uint64_t zombie, bool row) { return wave << 33 | zombie << 1 | (row ? 1 : 0); }
-  // An entry kept aside: the type's id (kEndOfWave for an empty one,
-  // kUnknown) or the row.
+  // An entry far past its wave's others: the type's id (kEndOfWave for an
+  // empty one, kUnknown) or the row.
   struct Record {
     uint64_t key;
     int32_t value;
     uint32_t line;
   };
+  // A zombie of the table: its type (as a Record's) and row, each once given.
+  struct Slot {
+    int32_t row = 0;
+    int16_t type = 0;
+    uint8_t given = 0;  // kTypeGiven | kRowGiven
+  };
+  static constexpr uint8_t kTypeGiven = 1, kRowGiven = 2;
+  static constexpr int16_t kUnknownSlot = INT16_MIN;
   struct Wave {
     uint32_t start = 0;    // in `built`, of its first zombie
     uint32_t zombies = 0;  // 1 to this many have their type
@@ -83,12 +93,18 @@ class WaveCompile {
   struct Unknown {
     uint32_t wave, zombie, line, at;  // `at` in `built`
   };
+  struct UnknownInTable {
+    uint64_t key;
+    uint32_t line;
+  };
 
   // A row as ReadProfileInt reads it.
   static int32_t RowValue(std::string_view value) { return value.empty() ? kNoRow : ParseProfileInt(value).value; }
   void AddByTheRule(uint32_t wave, uint32_t zombie, bool row, std::string_view value, uint32_t line);
   bool AddInOrder(uint32_t wave, uint32_t zombie, bool row, std::string_view value, uint32_t line);
   void StartWave(uint32_t wave);
+  // An entry the list cannot take: in the table, or far past its wave's others.
+  void Place(uint32_t wave, uint32_t zombie, bool row, std::string_view value, uint32_t line);
   std::optional<StepFailure> FinishInOrder(int32_t waveCount, WaveList& list, std::optional<uint32_t>& faultLine);
   std::optional<StepFailure> FinishMerged(int32_t waveCount, WaveList& list, std::optional<uint32_t>& faultLine);
 
@@ -98,9 +114,13 @@ class WaveCompile {
   std::vector<uint8_t> rowGiven;    // bytes: a bit each would cost more than the memory
   std::vector<Wave> waves{Wave{}};  // waves[w] for wave w; waves[0] unused
   std::vector<Unknown> unknowns;    // the list's types that name no zombie, in its order
-  // Entries the list could not take; each came before the list took its key,
-  // if it ever did, so it wins over the list's.
-  std::vector<Record> aside;
+  // Entries the list could not take; each came before the list took its
+  // key, if it ever did, so it wins over the list's. The far ones came before
+  // the table reached their number, so they win over the table's.
+  std::vector<std::vector<Slot>> table;  // table[w][z - 1]
+  size_t placed = 0;                     // entries given a slot
+  std::vector<UnknownInTable> tableUnknowns;
+  std::vector<Record> far;
 };
 
 // The failure a wave walk stops at when a zombie names no zombie.
