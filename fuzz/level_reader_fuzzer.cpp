@@ -19,7 +19,7 @@ namespace {
 // size the file picks; nullopt when it leaves the file to the whole read.
 std::optional<std::string> Streamed(const std::vector<uint8_t>& file) {
   std::string out;
-  StreamedDescription description([&](std::string_view piece) { out += piece; });
+  StreamedDecompile description([&](std::string_view piece) { out += piece; });
   LevelStream stream(description);
   const size_t chunk = 1 + (file.empty() ? 0 : file[file.size() / 2] % 61);
   StreamLevel(file, stream, chunk);

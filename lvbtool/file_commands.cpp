@@ -168,7 +168,7 @@ bool ReadLevelInChunks(const std::string& path, LevelStream& stream) {
 // `piped`: the bytes of standard input, read once already.
 std::optional<DescriptionFacts> DecompileInChunks(const std::string& path, const FileBytes* piped,
                                                   DescriptionSink sink) {
-  StreamedDescription description(std::move(sink));
+  StreamedDecompile description(std::move(sink));
   LevelStream stream(description);
   if (piped) {
     const std::string_view bytes = piped->View();

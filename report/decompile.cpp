@@ -522,7 +522,7 @@ std::variant<WrittenDescription, std::u16string> WriteDescription(const Compiled
   return out;
 }
 
-struct StreamedDescription::State {
+struct StreamedDecompile::State {
   explicit State(DescriptionSink s) : sink(std::move(s)) {}
   DescriptionSink sink;
   Writer w;
@@ -556,16 +556,16 @@ struct StreamedDescription::State {
   size_t next = 0;  // the first section not yet written
 };
 
-StreamedDescription::StreamedDescription(DescriptionSink sink) : state(std::make_unique<State>(std::move(sink))) {}
-StreamedDescription::~StreamedDescription() = default;
+StreamedDecompile::StreamedDecompile(DescriptionSink sink) : state(std::make_unique<State>(std::move(sink))) {}
+StreamedDecompile::~StreamedDecompile() = default;
 
-bool StreamedDescription::Texts(const LevelTexts& texts) {
+bool StreamedDecompile::Texts(const LevelTexts& texts) {
   if (texts.textsRead != 4 || texts.version != kVersion) return false;
   state->texts = texts;
   return true;
 }
 
-bool StreamedDescription::BlockBegins(BlockId id, size_t size) {
+bool StreamedDecompile::BlockBegins(BlockId id, size_t size) {
   State& s = *state;
   // The blocks as a compiler writes them, each the size of its record (as DecodeRecords takes them).
   if (id != s.block + 1 || s.filled != s.size) return false;
@@ -598,7 +598,7 @@ bool StreamedDescription::BlockBegins(BlockId id, size_t size) {
   return true;
 }
 
-bool StreamedDescription::BlockBytes(std::span<const uint8_t> bytes) {
+bool StreamedDecompile::BlockBytes(std::span<const uint8_t> bytes) {
   State& s = *state;
   s.filled += bytes.size();
   if (s.block == kWaveListBlock) {
@@ -630,7 +630,7 @@ bool StreamedDescription::BlockBytes(std::span<const uint8_t> bytes) {
   return true;
 }
 
-std::optional<DescriptionFacts> StreamedDescription::Finish(const LevelStream& stream) {
+std::optional<DescriptionFacts> StreamedDecompile::Finish(const LevelStream& stream) {
   State& s = *state;
   if (!stream.Intact() || s.block != kCardInfoBlock || s.filled != s.size) return std::nullopt;
   WriteCardSettings(s.w, s.losses, s.card);

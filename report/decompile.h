@@ -47,10 +47,10 @@ std::variant<WrittenDescription, std::u16string> WriteDescription(const Compiled
 // writes it from which nothing is lost (either way of recovering writes it
 // so). Anything else stops the stream; what went to the sink is then no
 // description, and the level is to be read whole.
-class StreamedDescription final : public LevelStreamSink {
+class StreamedDecompile final : public LevelStreamSink {
  public:
-  explicit StreamedDescription(DescriptionSink sink);
-  ~StreamedDescription() override;
+  explicit StreamedDecompile(DescriptionSink sink);
+  ~StreamedDecompile() override;
 
   bool Texts(const LevelTexts& texts) override;
   bool BlockBegins(BlockId id, size_t size) override;

@@ -318,7 +318,7 @@ TEST(DescriptionRecoveryTest, WritingExactlyRefusesWhatRecoveringNotes) {
 // time; nullopt when the stream leaves the level to the whole read.
 std::optional<std::string> Streamed(const std::vector<uint8_t>& file, size_t chunk) {
   std::string out;
-  StreamedDescription description([&](std::string_view piece) { out += piece; });
+  StreamedDecompile description([&](std::string_view piece) { out += piece; });
   LevelStream stream(description);
   StreamLevel(file, stream, chunk);
   if (!description.Finish(stream)) return std::nullopt;
@@ -353,7 +353,7 @@ std::optional<std::string> Streamed(const std::vector<uint8_t>& file, size_t chu
   return ::testing::AssertionSuccess();
 }
 
-TEST(StreamedDescriptionTest, WritesWhatTheWholeReadWrites) {
+TEST(StreamedDecompileTest, WritesWhatTheWholeReadWrites) {
   for (const char* name : {"demo", "large"})
     EXPECT_TRUE(StreamsAsTheWholeReadWrites(ReadBytes(std::string(DIY2LVB_SOURCE_DIR "/examples/") + name + ".lvb")))
         << name;
@@ -371,7 +371,7 @@ TEST(StreamedDescriptionTest, WritesWhatTheWholeReadWrites) {
   ASSERT_TRUE(Streamed(*utf8, 7));
 }
 
-TEST(StreamedDescriptionTest, EveryAcceptanceLevelStreams) {
+TEST(StreamedDecompileTest, EveryAcceptanceLevelStreams) {
   const std::filesystem::path expected = DIY2LVB_SOURCE_DIR "/../shared/acceptance/expected";
   if (!std::filesystem::is_directory(expected)) GTEST_SKIP() << "no acceptance cases beside the project";
   int levels = 0;
@@ -386,7 +386,7 @@ TEST(StreamedDescriptionTest, EveryAcceptanceLevelStreams) {
 // Each byte damaged in turn, the checksum left as it was and made to fit:
 // whatever the damage, the stream writes the whole read's bytes or leaves it
 // to the whole read (which notes or refuses it).
-TEST(StreamedDescriptionTest, ADamagedLevelIsLeftToTheWholeRead) {
+TEST(StreamedDecompileTest, ADamagedLevelIsLeftToTheWholeRead) {
   const auto level = *CompileBytes(Gbk(kFullLevel));
   for (size_t at = 0; at < level.size(); ++at)
     for (const uint8_t flip : {0x01, 0x80, 0xFF})
