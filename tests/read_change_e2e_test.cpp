@@ -64,8 +64,11 @@ std::vector<std::string> Files(const std::string& folder) {
 
 // The level lvbtool compiles from `bytes` left alone, or nothing where it refuses them.
 std::optional<std::vector<uint8_t>> LevelOf(const std::vector<uint8_t>& bytes) {
-  static std::map<std::vector<uint8_t>, std::optional<std::vector<uint8_t>>> known;
-  if (const auto it = known.find(bytes); it != known.end()) return it->second;
+  // Keyed by the bytes as text: GCC 12 at -O2 takes a map of byte vectors'
+  // comparisons for reads past any object (-Wstringop-overread).
+  static std::map<std::string, std::optional<std::vector<uint8_t>>> known;
+  const std::string key(bytes.begin(), bytes.end());
+  if (const auto it = known.find(key); it != known.end()) return it->second;
   const std::string folder = MakeTempFolder();
   WriteBytes(folder + "/read.ini", std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
   const ProcessResult r =
@@ -73,7 +76,7 @@ std::optional<std::vector<uint8_t>> LevelOf(const std::vector<uint8_t>& bytes) {
   std::optional<std::vector<uint8_t>> level;
   if (r.exitCode == 0) level = ReadBytes(folder + "/read.lvb");
   std::filesystem::remove_all(folder);
-  return known[bytes] = level;
+  return known[key] = level;
 }
 
 struct Change {
