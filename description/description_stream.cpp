@@ -122,8 +122,7 @@ bool DescriptionStream::Took(size_t count) {
 bool DescriptionStream::End() {
   if (mode == Mode::kStart) DecideMark(true);
   // A last byte of UTF-16 without its pair is no character.
-  const bool wide = mode == Mode::kUtf16LE || mode == Mode::kUtf16BE;
-  if (!TakeLines(wide ? carried & ~size_t{1} : carried)) return false;
+  if (!TakeLines(Wide() ? carried & ~size_t{1} : carried)) return false;
   carried = 0;
   DescriptionFile::Encoding encoding = DescriptionFile::Encoding::kGbk;
   if (mode == Mode::kUtf8 || mode == Mode::kUtf8Mark) encoding = DescriptionFile::Encoding::kUtf8;
@@ -161,15 +160,9 @@ bool DescriptionStream::DecideMark(bool atEnd) {
 // Where the lines end that are whole in raw[0, carried): after the last line
 // end, but a CR at the very end, which an LF may follow.
 size_t DescriptionStream::CompleteLines() {
-  const bool wide = mode == Mode::kUtf16LE || mode == Mode::kUtf16BE;
-  const size_t width = wide ? 2 : 1, count = carried / width;
-  const auto unit = [&](size_t k) -> char16_t {
-    if (!wide) return static_cast<unsigned char>(raw[k]);
-    const auto a = static_cast<unsigned char>(raw[2 * k]), b = static_cast<unsigned char>(raw[2 * k + 1]);
-    return static_cast<char16_t>(mode == Mode::kUtf16LE ? b << 8 | a : a << 8 | b);
-  };
+  const size_t width = Wide() ? 2 : 1, count = carried / width;
   for (size_t k = count; k-- > searched;) {
-    const char16_t c = unit(k);
+    const char16_t c = Wide() ? Unit(k) : static_cast<unsigned char>(raw[k]);
     if (c == u'\n' || (c == u'\r' && k + 1 < count)) return (k + 1) * width;
   }
   // A line longer than a chunk: what was looked at is not looked at again.
@@ -180,22 +173,23 @@ size_t DescriptionStream::CompleteLines() {
 bool DescriptionStream::TakeLines(size_t end) {
   if (end == 0) return true;  // no line is whole yet
   const std::string_view bytes(raw.data(), end);
+  std::optional<std::u16string> decoded;
   if (mode == Mode::kAscii && !AllAscii(bytes)) {
     // The first bytes past ASCII tell: UTF-8 when the file is UTF-8 as far
     // as it goes. The ASCII lines before hold no section a reader reads, so
     // nothing taken from them changes.
-    mode = DecodeUtf8Strict(bytes) ? Mode::kUtf8 : Mode::kGbk;
+    decoded = DecodeUtf8Strict(bytes);
+    mode = decoded ? Mode::kUtf8 : Mode::kGbk;
+  } else if (mode == Mode::kUtf8) {
+    decoded = DecodeUtf8Strict(bytes);
   }
   switch (mode) {
     case Mode::kStart:
     case Mode::kAscii:
-      Lines(bytes);
-      break;
     case Mode::kGbk:
       Lines(bytes);
       break;
     case Mode::kUtf8: {
-      std::optional<std::u16string> decoded = DecodeUtf8Strict(bytes);
       if (!decoded) {
         // Not UTF-8 after all: GBK from the start.
         mode = Mode::kGbk;
@@ -211,16 +205,11 @@ bool DescriptionStream::TakeLines(size_t end) {
       Lines(std::u16string_view(units));
       break;
     case Mode::kUtf16LE:
-    case Mode::kUtf16BE: {
-      const bool little = mode == Mode::kUtf16LE;
+    case Mode::kUtf16BE:
       units.resize(end / 2);
-      for (size_t k = 0; k < units.size(); ++k) {
-        const auto a = static_cast<unsigned char>(raw[2 * k]), b = static_cast<unsigned char>(raw[2 * k + 1]);
-        units[k] = static_cast<char16_t>(little ? b << 8 | a : a << 8 | b);
-      }
+      for (size_t k = 0; k < units.size(); ++k) units[k] = Unit(k);
       Lines(std::u16string_view(units));
       break;
-    }
   }
   std::memmove(raw.data(), raw.data() + end, carried - end);
   carried -= end;

@@ -47,6 +47,12 @@ class DescriptionStream final : public ChunkSink {
 
  private:
   enum class Mode { kStart, kAscii, kGbk, kUtf8, kUtf8Mark, kUtf16LE, kUtf16BE };
+  bool Wide() const { return mode == Mode::kUtf16LE || mode == Mode::kUtf16BE; }
+  // The UTF-16 unit at `k` of the bytes at hand.
+  char16_t Unit(size_t k) const {
+    const auto a = static_cast<unsigned char>(raw[2 * k]), b = static_cast<unsigned char>(raw[2 * k + 1]);
+    return static_cast<char16_t>(mode == Mode::kUtf16LE ? b << 8 | a : a << 8 | b);
+  }
   bool DecideMark(bool atEnd);
   size_t CompleteLines();
   bool TakeLines(size_t end);

@@ -33,11 +33,12 @@ StepFailure TooLargeAt(uint32_t wave, uint32_t zombie) {
   return StepFailure{messages::kLevelTooLarge, TypeRule().section, TypeKey(wave, zombie)};
 }
 
-}  // namespace
-
+// The failure a wave walk stops at when a zombie names no zombie.
 StepFailure UnknownZombieAt(uint32_t wave, uint32_t zombie) {
   return StepFailure{TypeRule().failure, TypeRule().section, TypeKey(wave, zombie)};
 }
+
+}  // namespace
 
 void WaveCompile::Reset(uint64_t fileBytes) {
   *this = WaveCompile();

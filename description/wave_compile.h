@@ -122,6 +122,3 @@ class WaveCompile {
   std::vector<UnknownInTable> tableUnknowns;
   std::vector<Record> far;
 };
-
-// The failure a wave walk stops at when a zombie names no zombie.
-StepFailure UnknownZombieAt(uint32_t wave, uint32_t zombie);
