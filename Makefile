@@ -106,6 +106,7 @@ bench:
 	cmake --build --preset bench -j $(JOBS)
 	build/bench/whole_run_bench
 	build/bench/parse_compile_bench
+	build/bench/checksum_bench
 	build/bench/language_server_bench
 
 # diy2lvb.exe for Windows (mingw-w64) into dist/; windows-test runs its unit

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "compiled/checksum_folding.h"
+
 namespace {
 
 // tables[0] is the byte-at-a-time table; tables[k] advances a byte through k
@@ -20,9 +22,7 @@ Tables BuildTables() {
   return t;
 }
 
-}  // namespace
-
-uint32_t LevelChecksum(uint32_t seed, const uint8_t* bytes, int64_t count) {
+uint32_t TableChecksum(uint32_t seed, const uint8_t* bytes, int64_t count) {
   static const Tables tables = BuildTables();  // built once, on first use
   const auto& t = tables;
   uint32_t crc = seed;
@@ -37,6 +37,18 @@ uint32_t LevelChecksum(uint32_t seed, const uint8_t* bytes, int64_t count) {
   }
   for (; i < count; ++i) crc = (crc << 8) ^ t[0][((crc >> 24) ^ bytes[i]) & 0xFF];
   return crc;
+}
+
+}  // namespace
+
+uint32_t LevelChecksum(ChecksumWay way, uint32_t seed, const uint8_t* bytes, int64_t count) {
+  // Folding takes whole blocks of 16 from the start; the table the rest.
+  const int64_t folded = way == ChecksumWay::kFolding ? FoldChecksum(seed, bytes, count) : 0;
+  return TableChecksum(seed, bytes + folded, count - folded);
+}
+
+uint32_t LevelChecksum(uint32_t seed, const uint8_t* bytes, int64_t count) {
+  return LevelChecksum(ChecksumWay::kFolding, seed, bytes, count);
 }
 
 uint32_t LevelChecksum(uint32_t seed, std::span<const OutputPiece> pieces) {

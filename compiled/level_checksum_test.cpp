@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "compiled/checksum_folding.h"
 
 namespace {
 
@@ -73,6 +77,53 @@ TEST(LevelChecksumTest, ChainedOverPiecesItIsTheOneOverTheWhole) {
     EXPECT_EQ(LevelChecksum(0x65B5A2C0, pieces), whole) << step;
   }
   EXPECT_EQ(LevelChecksum(9, std::span<const OutputPiece>()), 9u);
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<uint8_t> RandomBytes(std::mt19937_64& random, size_t count) {
+  std::vector<uint8_t> bytes(count);
+  for (auto& b : bytes) b = static_cast<uint8_t>(random());
+  return bytes;
+}
+
+// Folding is a copy of the rule for speed: the table says what it must give, for every length across the
+// blocks of 16 and 64 bytes and a few long ones, from any seed and any start address.
+TEST(LevelChecksumTest, FoldingGivesTheTablesValue) {
+  if (!CanFoldChecksum()) GTEST_SKIP() << "no carry-less multiplication in this build or on this processor";
+  std::mt19937_64 random(27);
+  const std::vector<uint8_t> bytes = RandomBytes(random, (1 << 20) + 64);
+  const auto agree = [&](int64_t length) {
+    const size_t start = random() % 64;
+    const auto seed = static_cast<uint32_t>(random());
+    const uint8_t* p = bytes.data() + start;
+    EXPECT_EQ(LevelChecksum(ChecksumWay::kFolding, seed, p, length),
+              LevelChecksum(ChecksumWay::kTable, seed, p, length))
+        << length << " bytes from " << start << ", seed " << seed;
+  };
+  for (int64_t length = 0; length <= 300; ++length)
+    for (int k = 0; k < 4; ++k) agree(length);
+  for (int64_t length : {1000, 4096 + 13, 65536 + 48, 1 << 20}) agree(length);
+}
+
+// The level's own use: the checksum chained over its pieces, long and short ones cut at random, is the
+// table's over the whole.
+TEST(LevelChecksumTest, ChainedOverPiecesCutAtRandomItIsTheTablesOverTheWhole) {
+  std::mt19937_64 random(36);
+  const std::vector<uint8_t> bytes = RandomBytes(random, 20000);
+  for (int trial = 0; trial < 200; ++trial) {
+    std::vector<size_t> cuts{0, bytes.size()};
+    for (size_t k = random() % 24; k > 0; --k) cuts.push_back(random() % (bytes.size() + 1));
+    std::sort(cuts.begin(), cuts.end());
+    std::vector<OutputPiece> pieces;
+    for (size_t i = 0; i + 1 < cuts.size(); ++i) pieces.push_back({bytes.data() + cuts[i], cuts[i + 1] - cuts[i]});
+    const auto seed = static_cast<uint32_t>(random());
+    EXPECT_EQ(LevelChecksum(seed, pieces),
+              LevelChecksum(ChecksumWay::kTable, seed, bytes.data(), static_cast<int64_t>(bytes.size())))
+        << "trial " << trial;
+  }
 }
 
 }  // namespace
