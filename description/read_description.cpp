@@ -29,3 +29,9 @@ std::optional<StepFailure> ReadDescription(const DescriptionFile& file, Describe
     return waves.Finish(waveCount, *level.document, level.waveList, waveLine);
   });
 }
+
+std::optional<StepFailure> ReadDescription(const DescriptionFile& file, DescribedLevel& level, ReadRecorder* recorder,
+                                           const WaveStep& readWaves) {
+  return ReadSteps(file, level, recorder,
+                   [&](int32_t waveCount) { return readWaves(waveCount, *level.document, level.waveList); });
+}

@@ -1,6 +1,7 @@
 // The section steps in their fixed order: a parsed description to a document.
 #pragma once
 
+#include <functional>
 #include <optional>
 
 #include "compiled/level_document.h"
@@ -35,3 +36,9 @@ std::optional<StepFailure> ReadDescription(const DescriptionFile& file, Describe
 // line of a zombie at fault.
 std::optional<StepFailure> ReadDescription(const DescriptionFile& file, DescribedLevel& level, WaveCompile& waves,
                                            std::optional<uint32_t>& waveLine);
+
+// The same steps with the wave list made by `readWaves` (from the count the
+// steps read), for a tool that takes the wave section in a walk of its own.
+using WaveStep = std::function<std::optional<StepFailure>(int32_t waveCount, LevelDocument& document, WaveList& list)>;
+std::optional<StepFailure> ReadDescription(const DescriptionFile& file, DescribedLevel& level, ReadRecorder* recorder,
+                                           const WaveStep& readWaves);

@@ -41,10 +41,15 @@ StepFailure UnknownZombieAt(uint32_t wave, uint32_t zombie) {
 }  // namespace
 
 void WaveCompile::Reset(uint64_t fileBytes) {
-  *this = WaveCompile();
   // A zombie's lines take some 40 bytes at the least one writes; room never
   // written costs no memory, and a file of other lines leaves it unwritten.
-  const auto expected = static_cast<size_t>(std::min<uint64_t>(fileBytes / 16 + 16, uint64_t{1} << 22));
+  ResetForEntries(static_cast<size_t>(std::min<uint64_t>(fileBytes / 16 + 16, uint64_t{1} << 22)));
+}
+
+void WaveCompile::ResetForEntries(size_t entries) {
+  *this = WaveCompile();
+  // A zombie takes an entry; the ends of the waves take a few more.
+  const size_t expected = std::min<size_t>(entries + kWaveLimit + 1, size_t{1} << 22);
   built.reserve(expected);
   rowGiven.reserve(expected);
 }

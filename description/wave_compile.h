@@ -29,6 +29,8 @@ class WaveCompile {
 
   // Forgets every entry; `fileBytes` is the size of the file to come.
   void Reset(uint64_t fileBytes);
+  // The same for the entries of a file already read, `entries` of them.
+  void ResetForEntries(size_t entries);
 
   // An entry of the visible wave section whose key is a zombie's type or
   // row key, in file order; `value` as a read returns it (GBK, cut).

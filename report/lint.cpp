@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <numeric>
 #include <optional>
 #include <set>
 #include <tuple>
@@ -19,8 +20,15 @@
 
 // Lint runs the section readers with a recorder: what they read and how they
 // read it is what a compile does, so every fault and every misread comes
-// from the readers themselves. A walk over the file afterwards puts each
-// finding on its line and reports what no read reached.
+// from the readers themselves. A walk over the file puts each finding on its
+// line and reports what no read reached.
+//
+// The walk also takes the wave section as the compile does (wave_compile.h),
+// in place of the wave reader's two million reads of a large level: while the
+// list takes every zombie as it comes, every entry of the waves the steps read
+// is read, and the walk can tell so as it goes. When the list cannot (zombies
+// out of order, a name that is no zombie, a level too large), lint starts
+// again the plain way: the readers first, then the walk.
 
 namespace {
 
@@ -86,22 +94,31 @@ struct Place {
 
 class Linter : public ReadRecorder {
  public:
-  explicit Linter(const DescriptionFile& f, size_t keepOnLines = SIZE_MAX) : file(f), keep(keepOnLines) {}
+  Linter(const DescriptionFile& f, size_t keepOnLines, bool walkTakesWaves)
+      : file(f), keep(keepOnLines), taking(walkTakesWaves) {}
 
   // Findings the walk of the lines made past `keep`, counted and not kept.
   size_t Dropped() const { return dropped; }
 
-  std::vector<LintFinding> Run() {
+  // Nothing when the walk could not take the waves: lint them reading first.
+  std::optional<std::vector<LintFinding>> Run() {
     DescribedLevel level;
-    // Only a fault the readers cannot read past ends this early: a level too
-    // large to hold.
-    if (const auto failure = ReadDescription(file, level, this)) Fault(*failure, {});
+    if (taking) {
+      ReadDescription(file, level, this, [&](int32_t count, LevelDocument& document, WaveList& waveList) {
+        return TakeWaves(count, document, waveList);
+      });
+      if (!walked || failed) return std::nullopt;
+    } else if (const auto failure = ReadDescription(file, level, this)) {
+      // Only a fault the readers cannot read past ends this early: a level
+      // too large to hold.
+      Fault(*failure, {});
+    }
     FinishList();
     if (level.document && !level.document->FitsInCompiledFile())
       Add(0, LintKind::kLevelTooLarge, LintTarget::kFile, TooLargeMessage());
-    Walk();
-    std::stable_sort(findings.begin(), findings.end(), [](const auto& a, const auto& b) { return a.line < b.line; });
-    return std::move(findings);
+    if (!taking) Walk();
+    PlaceReadFindings();
+    return InLineOrder();
   }
 
   // What the readers tell.
@@ -212,6 +229,36 @@ class Linter : public ReadRecorder {
     std::vector<std::string> dropped;
   };
 
+  // The wave step of the steps: the walk, taking the waves as it goes.
+  std::optional<StepFailure> TakeWaves(int32_t count, LevelDocument& document, WaveList& waveList) {
+    walked = true;
+    readCount = count;
+    waves.ResetForEntries(file.EntryCount());
+    Walk();
+    if (failed) return StepFailure{};  // ends the steps; lint starts again
+    std::optional<uint32_t> faultLine;
+    auto failure = waves.Finish(count, document, waveList, faultLine);
+    if (failure) failed = true;
+    return failure;
+  }
+
+  // An entry of a wave the steps read, in the walk that takes the waves.
+  // False: the list did not take it as it came, so it may not be read.
+  bool TakeWaveEntry(const WaveKeyParts& wave, const DescriptionFile::EntryAt& at) {
+    const bool row = wave.rule->kind == KeyKind::kWaveZombieRow;
+    if (static_cast<uint64_t>(wave.zombie) >= WaveCompile::kZombieLimit) return !(failed = true);
+    waves.Add(static_cast<uint32_t>(wave.wave), static_cast<uint32_t>(wave.zombie), row, at.value, at.line);
+    if (waves.KeptAside()) return !(failed = true);
+    // The read of a row the wave reader would make; a type has nothing to
+    // tell but a name that is no zombie, which the list does not take.
+    if (row && !at.value.empty()) {
+      readLine = at.line;
+      Read(KeyRead{*wave.rule, at.key, at.value, ParseProfileInt(at.value).value});
+      readLine.reset();
+    }
+    return true;
+  }
+
   LintFinding& Add(uint32_t line, LintKind kind, LintTarget target, std::u16string message) {
     // Past the limit, a finding of the walk (on its line, in file order) is
     // only counted: a file of a million faulty lines would hold a million
@@ -228,7 +275,22 @@ class Linter : public ReadRecorder {
     finding.target = target;
     finding.message = std::move(message);
     findings.push_back(std::move(finding));
+    ofWalk.push_back(line > 0);
     return findings.back();
+  }
+
+  // By line; on one line the findings of reads before those of the walk, as
+  // when the readers run first.
+  std::vector<LintFinding> InLineOrder() {
+    std::vector<size_t> order(findings.size());
+    std::iota(order.begin(), order.end(), size_t{0});
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+      return findings[a].line != findings[b].line ? findings[a].line < findings[b].line : ofWalk[a] < ofWalk[b];
+    });
+    std::vector<LintFinding> out;
+    out.reserve(order.size());
+    for (size_t i : order) out.push_back(std::move(findings[i]));
+    return out;
   }
 
   // A finding of a key, placed on its line by the walk.
@@ -236,6 +298,11 @@ class Linter : public ReadRecorder {
     return AtPlace(Place{read.rule.section, std::string(read.key)}, kind, target, std::move(message));
   }
   LintFinding& AtPlace(const Place& place, LintKind kind, LintTarget target, std::u16string message) {
+    if (readLine) {
+      LintFinding& finding = Add(0, kind, target, std::move(message));
+      finding.line = *readLine;
+      return finding;
+    }
     placed[place].push_back(findings.size());
     return Add(0, kind, target, std::move(message));
   }
@@ -272,12 +339,13 @@ class Linter : public ReadRecorder {
 
   // The waves as the readers read them: past the count, or past the first
   // zombie without a type, nothing is read.
-  bool WaveRead(int64_t wave) const { return wave >= 1 && wave < static_cast<int64_t>(gaps.size()) && gaps[wave] > 0; }
+  bool WaveRead(int64_t wave) const {
+    if (taking) return wave >= 1 && wave <= readCount;
+    return wave >= 1 && wave < static_cast<int64_t>(gaps.size()) && gaps[wave] > 0;
+  }
 
   void Walk() {
     const SectionRule* section = nullptr;  // the section being walked, when a read reaches it
-    std::set<std::string_view> seenSections;
-    std::map<std::string_view, uint32_t> sectionLines;  // of each known section, for its missing keys
     bool reportedBeforeFirst = false;
     std::set<int64_t> reportedWaves;
     std::optional<uint32_t> firstPastCount;
@@ -285,6 +353,7 @@ class Linter : public ReadRecorder {
     std::vector<Repeat> repeats;
 
     const auto onSection = [&](const DescriptionFile::SectionAt& at) {
+      if (failed) return;
       section = nullptr;
       if (at.index == 0) return;
       if (at.shadowed) {
@@ -313,6 +382,7 @@ class Linter : public ReadRecorder {
     };
 
     const auto onEntry = [&](const DescriptionFile::EntryAt& at) {
+      if (failed) return;  // lint starts again
       if (!at.key.empty() && at.key[0] == ';') {
         const std::u16string note = W(at.key) + (at.hasEquals ? u"=" + W(at.value) : u"");
         if (note.starts_with(kRecoveryNoteMark)) {
@@ -350,21 +420,28 @@ class Linter : public ReadRecorder {
           lastPastCount = std::max(lastPastCount, w);
           return;
         }
-        const int64_t gap = gaps[w];
-        const bool read = wave->rule->kind == KeyKind::kWaveZombieType ? n <= gap : n < gap;
-        if (!read) {
-          if (reportedWaves.insert(w).second) {
-            const std::u16string where = u"第 " + DecimalText(w) + u" 波第 " + DecimalText(n) + u" 个僵尸";
-            Add(at.line, LintKind::kZombieNotRead, LintTarget::kLine,
-                n == gap ? where + u"只有行数、没有类型，这一波在这里结束；之后的僵尸不会被读取"
-                         : where + u"排在空缺（第 " + DecimalText(gap) + u" 个僵尸没有类型）之后，不会被读取");
+        if (taking) {
+          if (!TakeWaveEntry(*wave, at)) return;
+        } else {
+          const int64_t gap = gaps[w];
+          const bool read = wave->rule->kind == KeyKind::kWaveZombieType ? n <= gap : n < gap;
+          if (!read) {
+            if (reportedWaves.insert(w).second) {
+              const std::u16string where = u"第 " + DecimalText(w) + u" 波第 " + DecimalText(n) + u" 个僵尸";
+              Add(at.line, LintKind::kZombieNotRead, LintTarget::kLine,
+                  n == gap ? where + u"只有行数、没有类型，这一波在这里结束；之后的僵尸不会被读取"
+                           : where + u"排在空缺（第 " + DecimalText(gap) + u" 个僵尸没有类型）之后，不会被读取");
+            }
+            return;
           }
-          return;
         }
       }
-      // An entry a read finds: the findings of that read go on its line.
-      if (!placed.empty()) {
-        const auto it = placed.find(Place{rule->section, wave ? std::string(at.key) : std::string(rule->key)});
+      // An entry a read finds: the findings of that read go on its line. Of
+      // the waves' reads only those of a reading first are placed by then.
+      if (!wave) {
+        foundLines.emplace(Place{rule->section, std::string(rule->key)}, at.line);
+      } else if (!placed.empty()) {
+        const auto it = placed.find(Place{rule->section, std::string(at.key)});
         if (it != placed.end()) {
           for (size_t f : it->second) findings[f].line = at.line;
           placed.erase(it);
@@ -383,8 +460,18 @@ class Linter : public ReadRecorder {
           u"第 " + DecimalText(firstWavePast) +
               (lastPastCount > firstWavePast ? u" 波到第 " + DecimalText(lastPastCount) : u"") + u" 波在关卡总波数（" +
               DecimalText(waveCount) + u"）之外，这些僵尸不会被读取");
-    // The keys no entry answered: on their section's header, else the file.
+    if (!repeats.empty()) NameFirstLines(repeats);
+  }
+
+  // The findings of reads on the entries they read, once both the reads and
+  // the walk are done; the keys no entry answered on their section's header,
+  // else the file.
+  void PlaceReadFindings() {
     for (const auto& [place, ids] : placed) {
+      if (const auto found = foundLines.find(place); found != foundLines.end()) {
+        for (size_t f : ids) findings[f].line = found->second;
+        continue;
+      }
       const auto line = sectionLines.find(place.section);
       for (size_t f : ids) {
         findings[f].line = line == sectionLines.end() ? 0 : line->second;
@@ -392,7 +479,6 @@ class Linter : public ReadRecorder {
           findings[f].target = line == sectionLines.end() ? LintTarget::kFile : LintTarget::kSectionName;
       }
     }
-    if (!repeats.empty()) NameFirstLines(repeats);
   }
 
   // A key its section had before; its finding names the first entry's line once a second walk finds it.
@@ -482,21 +568,40 @@ class Linter : public ReadRecorder {
   std::map<std::pair<const NameTable*, std::u16string>, std::pair<std::u16string, std::u16string>>
       hints;  // by the text as the file holds it: hint, suggestion
   std::vector<LintFinding> findings;
+  std::vector<uint8_t> ofWalk;  // of each finding: the walk made it, not a read
   size_t keep, onLines = 0, dropped = 0;
   LintFinding scratch;                          // what a finding past the limit is written into
   std::map<Place, std::vector<size_t>> placed;  // findings of reads, by the key they read
   ListNote list;
   int32_t waveCount = 0;
-  std::vector<int32_t> gaps;  // wave -> its first zombie without a type; 0: not read
+  std::vector<int32_t> gaps;                          // wave -> its first zombie without a type; 0: not read
+  std::map<std::string_view, uint32_t> sectionLines;  // of each known section, for its missing keys
+  std::map<Place, uint32_t> foundLines;               // of each fixed key an entry answered
+  // The walk that takes the waves: whether the steps reached it, the count
+  // they read, and whether the list failed to take an entry as it came.
+  bool taking, walked = false, failed = false;
+  int32_t readCount = 0;
+  WaveCompile waves;
+  std::optional<uint32_t> readLine;  // of the entry the walk makes a read of
 };
 
 }  // namespace
 
-std::vector<LintFinding> LintDescription(const DescriptionFile& file) { return Linter(file).Run(); }
+std::vector<LintFinding> LintDescription(const DescriptionFile& file) {
+  size_t dropped = 0;
+  return LintDescription(file, SIZE_MAX, dropped);
+}
 
-std::vector<LintFinding> LintDescription(const DescriptionFile& file, size_t keep, size_t& dropped) {
-  Linter linter(file, keep);
-  std::vector<LintFinding> findings = linter.Run();
+std::vector<LintFinding> LintDescription(const DescriptionFile& file, size_t keep, size_t& dropped, LintCourse course) {
+  if (course == LintCourse::kWalkTakesWaves) {
+    Linter linter(file, keep, true);
+    if (auto findings = linter.Run()) {
+      dropped = linter.Dropped();
+      return std::move(*findings);
+    }
+  }
+  Linter linter(file, keep, false);
+  std::vector<LintFinding> findings = *linter.Run();
   dropped = linter.Dropped();
   return findings;
 }

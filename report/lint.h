@@ -55,7 +55,12 @@ std::vector<LintFinding> LintDescription(const DescriptionFile& file);
 // The same, keeping of the findings on the lines the first `keep` in file
 // order (those of reads are all kept); `dropped` counts the rest. The first
 // `keep` findings of the file are those LintDescription gives first.
-std::vector<LintFinding> LintDescription(const DescriptionFile& file, size_t keep, size_t& dropped);
+// kReadersFirst runs the readers before the walk, as lint does whenever the
+// walk cannot take the waves itself, to check that course against it; the
+// findings are the same.
+enum class LintCourse { kWalkTakesWaves, kReadersFirst };
+std::vector<LintFinding> LintDescription(const DescriptionFile& file, size_t keep, size_t& dropped,
+                                         LintCourse course = LintCourse::kWalkTakesWaves);
 
 // Lint of a file as the compiler reads it: an encoding it would misread,
 // alone, else what LintDescription finds.

@@ -7,7 +7,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "description/description_stream.h"
 #include "description/read_description.h"
+#include "random_description.h"
 #include "report/nearest_names.h"
 #include "test_support.h"
 #include "text/cp936.h"
@@ -247,6 +249,68 @@ TEST(LintTest, AKeptNumberOfFindingsIsTheFirstOfAllAndTheRestAreCounted) {
       EXPECT_EQ(kept[i].line, all[i].line) << keep << " " << i;
       EXPECT_EQ(kept[i].message, all[i].message) << keep << " " << i;
     }
+  }
+}
+
+// The walk takes the waves itself while the list takes every zombie as it
+// comes, and lint starts again reading first when it does not: either way
+// the findings are those of the readers run first, kept up to a limit too.
+TEST(LintTest, TheWalkThatTakesTheWavesFindsWhatTheReadersFind) {
+  int takenByTheWalk = 0, takenReadingFirst = 0;
+  for (uint32_t seed = 1; seed <= 200; ++seed) {
+    const std::u16string text = DescriptionMaker(seed).Make();
+    for (const auto& [encoding, bytes] : Encoded(text, seed)) {
+      const DescriptionFile file = DescriptionFile::FromBytes(bytes);
+      for (const size_t keep : {SIZE_MAX, size_t{2}}) {
+        if (keep != SIZE_MAX && seed % 4 != 0) continue;  // a part of the cases is enough
+        size_t dropped = 0, droppedReadingFirst = 0;
+        const std::string walked = Golden(LintDescription(file, keep, dropped));
+        const std::string readFirst =
+            Golden(LintDescription(file, keep, droppedReadingFirst, LintCourse::kReadersFirst));
+        ASSERT_EQ(walked, readFirst) << "seed " << seed << ", " << encoding << ", keep " << keep;
+        ASSERT_EQ(dropped, droppedReadingFirst) << "seed " << seed << ", " << encoding;
+      }
+      // The walk takes the waves when a compile reading in one pass could
+      // take every zombie as it came.
+      DescriptionStream streamed;
+      StreamDescriptionBytes(bytes, streamed);
+      DescribedLevel level;
+      if (!streamed.Waves().KeptAside() && !ReadDescriptionStream(streamed, level)) {
+        ++takenByTheWalk;
+      } else {
+        ++takenReadingFirst;
+      }
+    }
+  }
+  // Both courses are taken often.
+  EXPECT_GT(takenByTheWalk, 200);
+  EXPECT_GT(takenReadingFirst, 200);
+}
+
+// What a walk taking the waves must not take for read: each of these
+// departs from the list as it comes in one entry only.
+TEST(LintTest, TheWalkThatTakesTheWavesLeavesTheEdgesToTheReaders) {
+  const std::u16string waves = u"[波数信息]\n关卡总波数=2\n第1波僵尸1类型=普通僵尸\n第1波僵尸1行数=2\n";
+  const std::u16string longNumber(20490, u'7');
+  const std::vector<std::u16string> cases = {
+      waves + u"第1波僵尸4294967297类型=普通僵尸\n",  // a number past 32 bits, 1 when wrapped
+      waves + u"第1波僵尸2147483648行数=1\n",
+      waves + u"第1波僵尸2行数=1\n",                                  // a row at the wave's end
+      waves + u"第1波僵尸2类型=\n第1波僵尸3类型=普通僵尸\n",          // a zombie past an empty type
+      waves + u"第2波僵尸1类型=普通僵尸\n第1波僵尸2类型=普通僵尸\n",  // an earlier wave grows
+      waves + u"第3波僵尸1类型=普通僵尸\n第2波僵尸1类型=普通僵尸\n",  // past the count, then within
+      waves + u"第2波僵尸1类型=巨人僵尸\n第2波僵尸1行数=x\n",         // no zombie, then a row not a number
+      waves + u"第1波僵尸1行数=-5\n第2波僵尸1类型=普通僵尸\n第2波僵尸1行数=" + longNumber + u"\n",
+      waves + u"[卡片信息]\n卡槽数量=" + longNumber + u"\n",  // a read's finding and the walk's on one line
+      u"[波数信息]\n关卡总波数=99999\n第1波僵尸1类型=普通僵尸\n第10000波僵尸1类型=普通僵尸\n",
+      u"[波数信息]\n第1波僵尸1类型=普通僵尸\n",
+  };
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const DescriptionFile file = DescriptionFile::FromBytes(Gbk(kTexts + cases[i]));
+    size_t dropped = 0;
+    EXPECT_EQ(Golden(LintDescription(file)),
+              Golden(LintDescription(file, SIZE_MAX, dropped, LintCourse::kReadersFirst)))
+        << "case " << i;
   }
 }
 
