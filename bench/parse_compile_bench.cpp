@@ -14,6 +14,7 @@
 #include "level_generator.h"
 #include "platform/output_file.h"
 #include "platform/read_file.h"
+#include "report/lint.h"
 
 namespace {
 
@@ -64,6 +65,27 @@ void Readers(benchmark::State& state) {
     if (ReadDescription(file, run)) state.SkipWithError("the generated level did not compile");
     benchmark::DoNotOptimize(run.document);
   }
+  Finish(state, level);
+}
+
+// What lint's walk costs before it looks at an entry.
+void Walk(benchmark::State& state) {
+  const Level& level = LevelOf(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  const DescriptionFile file = DescriptionFile::FromBytes(level.bytes);
+  for (auto _ : state) {
+    size_t entries = 0;
+    file.ForEachEntry([](const DescriptionFile::SectionAt&) {},
+                      [&](const DescriptionFile::EntryAt& at) { entries += at.value.size(); });
+    benchmark::DoNotOptimize(entries);
+  }
+  Finish(state, level);
+}
+
+// Lint of the index at hand: its walk taking the waves, and the readers.
+void Lint(benchmark::State& state) {
+  const Level& level = LevelOf(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  const DescriptionFile file = DescriptionFile::FromBytes(level.bytes);
+  for (auto _ : state) benchmark::DoNotOptimize(LintDescription(file));
   Finish(state, level);
 }
 
@@ -120,6 +142,8 @@ void StreamInMemory(benchmark::State& state) {
 STEP(Read);
 STEP(Index);
 STEP(Readers);
+STEP(Walk);
+STEP(Lint);
 STEP(Stream);
 STEP(StreamInMemory);
 STEP(Serialise);

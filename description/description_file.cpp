@@ -27,17 +27,31 @@ bool IsLowSurrogate(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
 inline size_t CharLength(std::string_view text, size_t i) { return GbkCharLength(text, i); }
 inline size_t CharLength(std::u16string_view, size_t) { return 1; }
 
-// Line ends in [from, to), as line_syntax.h counts them.
+// Whether the line end at `k` (a CR or an LF) ends a line: a CR before an
+// LF is counted at the LF.
 template <typename Char>
-uint32_t LineEnds(std::basic_string_view<Char> text, size_t from, size_t to) {
-  // Walks go from entry to entry (lint walks whole files): the scan skips
-  // the bytes between line ends a word at a time.
+inline bool EndsALine(std::basic_string_view<Char> text, size_t k) {
+  return text[k] == Char('\n') || (text[k] == Char('\r') && line_syntax::LineEndLength(text, k) == 1);
+}
+
+// Line ends in [from, to), as line_syntax.h counts them. Walks go from entry
+// to entry (lint walks whole files): the scan skips the bytes between line
+// ends a word at a time.
+template <typename Char>
+[[gnu::noinline]] uint32_t LineEndsScanned(std::basic_string_view<Char> text, size_t from, size_t to) {
   const std::basic_string_view<Char> part = text.substr(0, to);
   uint32_t ends = 0;
-  for (size_t k = NextLineEndOrNul(part, from); k < to; k = NextLineEndOrNul(part, k + 1)) {
-    // A CR before an LF is counted at the LF.
-    if (text[k] == Char('\n') || (text[k] == Char('\r') && line_syntax::LineEndLength(text, k) == 1)) ++ends;
-  }
+  for (size_t k = NextLineEndOrNul(part, from); k < to; k = NextLineEndOrNul(part, k + 1)) ends += EndsALine(text, k);
+  return ends;
+}
+
+template <typename Char>
+inline uint32_t LineEnds(std::basic_string_view<Char> text, size_t from, size_t to) {
+  // Between the entries of a level stand a line end or two: a byte at a time
+  // costs less than setting up the scan.
+  if (to - from > 4) return LineEndsScanned(text, from, to);
+  uint32_t ends = 0;
+  for (size_t k = from; k < to; ++k) ends += EndsALine(text, k);
   return ends;
 }
 
@@ -209,10 +223,14 @@ uint32_t DescriptionFile::FindSection(std::string_view section) const {
 // Values: GBK bytes, cut to the first kMaxValueBytes.
 inline std::string_view DescriptionFile::SpanView(Span span, size_t limit, std::string& scratch, bool* cut) const {
   // Most spans are bytes of a GBK file within the limit: those as they stand.
-  if (encoding == Encoding::kGbk && span.length <= limit) {
+  if (encoding == Encoding::kGbk && span.length <= limit) [[likely]] {
     if (cut) *cut = false;
     return {gbk.data() + span.offset, span.length};
   }
+  return ConvertedSpanView(span, limit, scratch, cut);
+}
+
+std::string_view DescriptionFile::ConvertedSpanView(Span span, size_t limit, std::string& scratch, bool* cut) const {
   // One unit or byte past the limit is enough to know how the cut falls
   // (no `limit + 1` for kNoLimit: that is 0 where size_t has 32 bits).
   const size_t length = span.length > limit ? limit + 1 : span.length;

@@ -144,6 +144,7 @@ class DescriptionFile {
   // The GBK bytes of a span, at most `limit` of them: a view of the file
   // when it is GBK, else of `scratch`, which holds the converted text.
   std::string_view SpanView(Span span, size_t limit, std::string& scratch, bool* cut = nullptr) const;
+  [[gnu::noinline]] std::string_view ConvertedSpanView(Span span, size_t limit, std::string& scratch, bool* cut) const;
   std::string_view ValueView(const Entry* entry, std::string& scratch) const;
   // Calls `f(line, entry, hasEquals, repeated, waveKey)` for every entry,
   // section after section, and `start(s)` before section s's.
