@@ -247,13 +247,6 @@ std::optional<KeyAt> FindKeyAt(std::string_view section, std::string_view key) {
   return std::nullopt;
 }
 
-KeyAt WaveKeyAt(const wave_keys::Parts& parts) {
-  static const KeyRule* const typeRule = &RuleOfKind(KeyKind::kWaveZombieType);
-  static const KeyRule* const rowRule = &RuleOfKind(KeyKind::kWaveZombieRow);
-  const KeyRule* rule = parts.row ? rowRule : typeRule;
-  return KeyAt{rule, WaveKeyParts{static_cast<int64_t>(parts.wave), static_cast<int64_t>(parts.zombie), rule}};
-}
-
 std::vector<const KeyRule*> FixedKeysOf(const SectionRule& section) {
   std::vector<const KeyRule*> out;
   for (const KeyRule& rule : kKeys)

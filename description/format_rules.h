@@ -113,8 +113,14 @@ struct KeyAt {
 // any case) or a wave key of its section; nullopt for a key no read asks for.
 std::optional<KeyAt> FindKeyAt(std::string_view section, std::string_view key);
 
-// The same of a key of the wave section already taken apart.
-KeyAt WaveKeyAt(const wave_keys::Parts& parts);
+// The same of a key of the wave section already taken apart; inline, as
+// lint's walk asks it of every zombie's keys.
+inline KeyAt WaveKeyAt(const wave_keys::Parts& parts) {
+  static const KeyRule* const typeRule = &RuleOfKind(KeyKind::kWaveZombieType);
+  static const KeyRule* const rowRule = &RuleOfKind(KeyKind::kWaveZombieRow);
+  const KeyRule* rule = parts.row ? rowRule : typeRule;
+  return KeyAt{rule, WaveKeyParts{static_cast<int64_t>(parts.wave), static_cast<int64_t>(parts.zombie), rule}};
+}
 
 // The fixed keys of a section (no wave keys), in reading order.
 std::vector<const KeyRule*> FixedKeysOf(const SectionRule& section);

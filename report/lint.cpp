@@ -92,7 +92,7 @@ struct Place {
   }
 };
 
-class Linter : public ReadRecorder {
+class Linter final : public ReadRecorder {
  public:
   Linter(const DescriptionFile& f, size_t keepOnLines, bool walkTakesWaves)
       : file(f), keep(keepOnLines), taking(walkTakesWaves) {}
