@@ -229,6 +229,28 @@ class Linter final : public ReadRecorder {
     std::vector<std::string> dropped;
   };
 
+  // Zombies of waves no read reaches: told once, from the first line of them.
+  void PastCount(int64_t wave, uint32_t line) {
+    if (!firstPastCount || wave < firstWavePast) firstWavePast = wave;
+    if (!firstPastCount) firstPastCount = line;
+    lastPastCount = std::max(lastPastCount, wave);
+  }
+
+  [[gnu::noinline]] void ValueCut(const DescriptionFile::EntryAt& at) {
+    Add(at.line, LintKind::kValueCut, LintTarget::kValue,
+        Quote(at.key) + u"的值超过 " + DecimalText(static_cast<int64_t>(kMaxValueBytes)) + u" 字节，后面的部分被截掉");
+  }
+
+  // A zombie's key in the walk that takes the waves: no read of the waves
+  // has placed a finding yet, so there is none to put on its line.
+  void TakeWave(const WaveKeyParts& wave, const DescriptionFile::EntryAt& at) {
+    if (!WaveRead(wave.wave)) {
+      PastCount(wave.wave, at.line);
+      return;
+    }
+    if (TakeWaveEntry(wave, at) && at.valueCut) ValueCut(at);
+  }
+
   // The wave step of the steps: the walk, taking the waves as it goes.
   std::optional<StepFailure> TakeWaves(int32_t count, LevelDocument& document, WaveList& waveList) {
     walked = true;
@@ -348,8 +370,6 @@ class Linter final : public ReadRecorder {
     const SectionRule* section = nullptr;  // the section being walked, when a read reaches it
     bool reportedBeforeFirst = false;
     std::set<int64_t> reportedWaves;
-    std::optional<uint32_t> firstPastCount;
-    int64_t lastPastCount = 0, firstWavePast = 0;
     std::vector<Repeat> repeats;
 
     const auto onSection = [&](const DescriptionFile::SectionAt& at) {
@@ -383,6 +403,12 @@ class Linter final : public ReadRecorder {
 
     const auto onEntry = [&](const DescriptionFile::EntryAt& at) {
       if (failed) return;  // lint starts again
+      // Most entries of a large level: a zombie's key the index took apart,
+      // in the wave section the walk takes.
+      if (taking && at.waveKey && section && !at.repeated) {
+        TakeWave(*WaveKeyAt(*at.waveKey).wave, at);
+        return;
+      }
       if (!at.key.empty() && at.key[0] == ';') {
         const std::u16string note = W(at.key) + (at.hasEquals ? u"=" + W(at.value) : u"");
         if (note.starts_with(kRecoveryNoteMark)) {
@@ -414,30 +440,28 @@ class Linter final : public ReadRecorder {
       const std::optional<WaveKeyParts>& wave = key->wave;
       if (wave) {
         const int64_t w = wave->wave, n = wave->zombie;
-        if (!WaveRead(w)) {
-          if (!firstPastCount || w < firstWavePast) firstWavePast = w;
-          if (!firstPastCount) firstPastCount = at.line;
-          lastPastCount = std::max(lastPastCount, w);
+        if (taking) {
+          TakeWave(*wave, at);
           return;
         }
-        if (taking) {
-          if (!TakeWaveEntry(*wave, at)) return;
-        } else {
-          const int64_t gap = gaps[w];
-          const bool read = wave->rule->kind == KeyKind::kWaveZombieType ? n <= gap : n < gap;
-          if (!read) {
-            if (reportedWaves.insert(w).second) {
-              const std::u16string where = u"第 " + DecimalText(w) + u" 波第 " + DecimalText(n) + u" 个僵尸";
-              Add(at.line, LintKind::kZombieNotRead, LintTarget::kLine,
-                  n == gap ? where + u"只有行数、没有类型，这一波在这里结束；之后的僵尸不会被读取"
-                           : where + u"排在空缺（第 " + DecimalText(gap) + u" 个僵尸没有类型）之后，不会被读取");
-            }
-            return;
+        if (!WaveRead(w)) {
+          PastCount(w, at.line);
+          return;
+        }
+        const int64_t gap = gaps[w];
+        const bool read = wave->rule->kind == KeyKind::kWaveZombieType ? n <= gap : n < gap;
+        if (!read) {
+          if (reportedWaves.insert(w).second) {
+            const std::u16string where = u"第 " + DecimalText(w) + u" 波第 " + DecimalText(n) + u" 个僵尸";
+            Add(at.line, LintKind::kZombieNotRead, LintTarget::kLine,
+                n == gap ? where + u"只有行数、没有类型，这一波在这里结束；之后的僵尸不会被读取"
+                         : where + u"排在空缺（第 " + DecimalText(gap) + u" 个僵尸没有类型）之后，不会被读取");
           }
+          return;
         }
       }
-      // An entry a read finds: the findings of that read go on its line. Of
-      // the waves' reads only those of a reading first are placed by then.
+      // An entry a read finds: the findings of that read go on its line (those
+      // of the waves when the readers ran first).
       if (!wave) {
         foundLines.emplace(Place{rule->section, std::string(rule->key)}, at.line);
       } else if (!placed.empty()) {
@@ -447,10 +471,7 @@ class Linter final : public ReadRecorder {
           placed.erase(it);
         }
       }
-      if (at.valueCut)
-        Add(at.line, LintKind::kValueCut, LintTarget::kValue,
-            Quote(at.key) + u"的值超过 " + DecimalText(static_cast<int64_t>(kMaxValueBytes)) +
-                u" 字节，后面的部分被截掉");
+      if (at.valueCut) ValueCut(at);
     };
 
     file.ForEachEntry(onSection, onEntry);
@@ -583,6 +604,9 @@ class Linter final : public ReadRecorder {
   int32_t readCount = 0;
   WaveCompile waves;
   std::optional<uint32_t> readLine;  // of the entry the walk makes a read of
+  // The zombies of waves no read reaches: the first line, the least and the greatest wave.
+  std::optional<uint32_t> firstPastCount;
+  int64_t lastPastCount = 0, firstWavePast = 0;
 };
 
 }  // namespace
