@@ -86,9 +86,21 @@ std::u16string CommaHint(std::string_view item) {
 struct Place {
   std::string_view section;  // GBK, as the rule names it
   std::string key;           // GBK, as the reader asks for it
-  // Spelled out: emscripten's libc++ has no three-way comparison of strings.
-  bool operator<(const Place& other) const {
-    return section != other.section ? section < other.section : key < other.key;
+};
+// Places in order, and found by a key that is not copied (a walk asks of
+// every zombie's key).
+struct PlaceView {
+  std::string_view section, key;
+};
+struct PlaceOrder {
+  using is_transparent = void;
+  static PlaceView View(const Place& p) { return {p.section, p.key}; }
+  static PlaceView View(const PlaceView& p) { return p; }
+  template <typename A, typename B>
+  bool operator()(const A& a, const B& b) const {
+    const PlaceView x = View(a), y = View(b);
+    // Spelled out: emscripten's libc++ has no three-way comparison of strings.
+    return x.section != y.section ? x.section < y.section : x.key < y.key;
   }
 };
 
@@ -465,7 +477,7 @@ class Linter final : public ReadRecorder {
       if (!wave) {
         foundLines.emplace(Place{rule->section, std::string(rule->key)}, at.line);
       } else if (!placed.empty()) {
-        const auto it = placed.find(Place{rule->section, std::string(at.key)});
+        const auto it = placed.find(PlaceView{rule->section, at.key});
         if (it != placed.end()) {
           for (size_t f : it->second) findings[f].line = at.line;
           placed.erase(it);
@@ -591,13 +603,13 @@ class Linter final : public ReadRecorder {
   std::vector<LintFinding> findings;
   std::vector<uint8_t> ofWalk;  // of each finding: the walk made it, not a read
   size_t keep, onLines = 0, dropped = 0;
-  LintFinding scratch;                          // what a finding past the limit is written into
-  std::map<Place, std::vector<size_t>> placed;  // findings of reads, by the key they read
+  LintFinding scratch;                                      // what a finding past the limit is written into
+  std::map<Place, std::vector<size_t>, PlaceOrder> placed;  // findings of reads, by the key they read
   ListNote list;
   int32_t waveCount = 0;
   std::vector<int32_t> gaps;                          // wave -> its first zombie without a type; 0: not read
   std::map<std::string_view, uint32_t> sectionLines;  // of each known section, for its missing keys
-  std::map<Place, uint32_t> foundLines;               // of each fixed key an entry answered
+  std::map<Place, uint32_t, PlaceOrder> foundLines;   // of each fixed key an entry answered
   // The walk that takes the waves: whether the steps reached it, the count
   // they read, and whether the list failed to take an entry as it came.
   bool taking, walked = false, failed = false;
