@@ -9,6 +9,10 @@
 #include <string_view>
 #include <type_traits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 struct LineLayout {
   static constexpr size_t kAbsent = SIZE_MAX;
   size_t end;                 // the CR or LF that ends the line, or the text's size
@@ -19,6 +23,45 @@ struct LineLayout {
 
 namespace line_scan {
 
+#if defined(__SSE2__)
+// The bytes of a block of 16 that are CR, LF, NUL (and with `withEquals`
+// '='), one bit each.
+template <bool withEquals>
+inline unsigned BlockHits(const char* at) {
+  const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+  __m128i hits =
+      _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8('\r')), _mm_cmpeq_epi8(block, _mm_set1_epi8('\n'))),
+                   _mm_cmpeq_epi8(block, _mm_setzero_si128()));
+  if constexpr (withEquals) hits = _mm_or_si128(hits, _mm_cmpeq_epi8(block, _mm_set1_epi8('=')));
+  return static_cast<unsigned>(_mm_movemask_epi8(hits));
+}
+// The same of 8 UTF-16 units, two bits each.
+template <bool withEquals>
+inline unsigned BlockHits(const char16_t* at) {
+  const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+  __m128i hits = _mm_or_si128(
+      _mm_or_si128(_mm_cmpeq_epi16(block, _mm_set1_epi16('\r')), _mm_cmpeq_epi16(block, _mm_set1_epi16('\n'))),
+      _mm_cmpeq_epi16(block, _mm_setzero_si128()));
+  if constexpr (withEquals) hits = _mm_or_si128(hits, _mm_cmpeq_epi16(block, _mm_set1_epi16('=')));
+  return static_cast<unsigned>(_mm_movemask_epi8(hits));
+}
+
+// Position of the first CR, LF, NUL (and with `withEquals` '=') at or after
+// `i`, or the size: 16 bytes a step, the last few one at a time.
+template <bool withEquals, typename Char>
+inline size_t NextOf(std::basic_string_view<Char> text, size_t i) {
+  constexpr size_t kStep = 16 / sizeof(Char);
+  const Char* p = text.data();
+  for (; i + kStep <= text.size(); i += kStep)
+    if (const unsigned hits = BlockHits<withEquals>(p + i))
+      return i + static_cast<size_t>(std::countr_zero(hits)) / sizeof(Char);
+  for (; i < text.size(); ++i) {
+    const Char c = p[i];
+    if (c == Char('\r') || c == Char('\n') || c == Char(0) || (withEquals && c == Char('='))) return i;
+  }
+  return i;
+}
+#else
 // Position of the first CR, LF, NUL (and with `withEquals` '=') at or after
 // `i`, or the size. Eight bytes a step: a word with none of them is skipped whole.
 template <bool withEquals>
@@ -69,6 +112,8 @@ inline size_t NextOf(std::u16string_view text, size_t i) {
   }
   return i;
 }
+
+#endif
 
 template <typename Char>
 inline size_t NextLayoutByte(std::basic_string_view<Char> text, size_t i) {
