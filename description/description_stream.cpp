@@ -220,44 +220,57 @@ bool DescriptionStream::TakeLines(size_t end) {
 // Lines by the rules of line_syntax.h, as DescriptionFile::Parse reads them.
 template <typename Char>
 void DescriptionStream::Lines(std::basic_string_view<Char> text) {
-  using W = wave_keys::Words<Char>;
   // The wave part a key is compared with lies in this text only.
   lastWavePart = {};
   const size_t n = text.size();
   for (size_t i = 0; i < n;) {
-    size_t end = SIZE_MAX;
-    // Most lines of a large file: a zombie's key right up to the '=' and no
-    // NUL on the line, read straight.
-    if (section == waveSection && text[i] == W::prefix[0]) {
-      std::basic_string_view<Char> rest = text.substr(i);
-      wave_keys::Parts parts;
-      if (wave_keys::TakeKey<WaveCompile::kWaveLimit, WaveCompile::kZombieLimit>(rest, parts, &lastWavePart) &&
-          !rest.empty() && rest[0] == Char('=')) {
-        const size_t valueBegin = n - rest.size() + 1;
-        const size_t lineEnd = NextLineEndOrNul(text, valueBegin);
-        if (lineEnd == n || text[lineEnd] != Char(0)) {
-          const line_syntax::Span value = line_syntax::Value(text, valueBegin, lineEnd);
-          WaveEntryFound(parts, text.substr(value.begin, value.end - value.begin));
-          end = lineEnd;
-        }
-      }
+    if (section == waveSection) {
+      i = WaveLines(text, i);
+      if (i == n) break;
     }
-    if (end == SIZE_MAX) {
-      const LineLayout layout = ScanLine(text, i);
-      end = layout.end;
-      const line_syntax::Line parts =
-          line_syntax::ReadLine(text, i, layout, [](auto t, size_t k) { return CharLength(t, k); });
-      const auto view = [&](line_syntax::Span s) { return text.substr(s.begin, s.end - s.begin); };
-      if (parts.kind == line_syntax::Line::Kind::kSection) {
-        Header(text, i, end, view(parts.name));
-      } else if (parts.kind == line_syntax::Line::Kind::kEntry) {
-        Entry(text, i, end, view(parts.name), view(parts.value));
-      }
+    const LineLayout layout = ScanLine(text, i);
+    const size_t end = layout.end;
+    const line_syntax::Line parts =
+        line_syntax::ReadLine(text, i, layout, [](auto t, size_t k) { return CharLength(t, k); });
+    const auto view = [&](line_syntax::Span s) { return text.substr(s.begin, s.end - s.begin); };
+    if (parts.kind == line_syntax::Line::Kind::kSection) {
+      Header(text, i, end, view(parts.name));
+    } else if (parts.kind == line_syntax::Line::Kind::kEntry) {
+      Entry(text, i, end, view(parts.name), view(parts.value));
     }
     if (end == n) break;
     i = end + line_syntax::LineEndLength(text, end);
     ++line;
   }
+}
+
+// Most lines of a large file, read straight one after another: in the wave
+// section, a zombie's key right up to the '=' and no NUL on the line. Stops
+// at the start of the first line that is not one (or at the text's end).
+template <typename Char>
+size_t DescriptionStream::WaveLines(std::basic_string_view<Char> text, size_t i) {
+  using W = wave_keys::Words<Char>;
+  using View = std::basic_string_view<Char>;
+  // Views made straight from the text, which holds them all (substr would
+  // check each against it).
+  const Char* const p = text.data();
+  const size_t n = text.size();
+  while (i < n && p[i] == W::prefix[0]) {
+    View rest(p + i, n - i);
+    wave_keys::Parts parts;
+    if (!wave_keys::TakeKey<WaveCompile::kWaveLimit, WaveCompile::kZombieLimit>(rest, parts, &lastWavePart) ||
+        rest.empty() || rest[0] != Char('='))
+      break;
+    const size_t valueBegin = n - rest.size() + 1;
+    const size_t lineEnd = NextLineEndOrNul(text, valueBegin);
+    if (lineEnd != n && p[lineEnd] == Char(0)) break;
+    const line_syntax::Span value = line_syntax::Value(text, valueBegin, lineEnd);
+    WaveEntryFound(parts, View(p + value.begin, value.end - value.begin));
+    if (lineEnd == n) return n;
+    i = lineEnd + line_syntax::LineEndLength(text, lineEnd);
+    ++line;
+  }
+  return i;
 }
 
 // The first section of each name a reader reads is the one it finds; the
@@ -312,11 +325,11 @@ void DescriptionStream::Keep(std::basic_string_view<Char> text, size_t begin, si
 
 // The value as a read returns it: GBK, cut to its first kMaxValueBytes.
 template <typename Char>
-void DescriptionStream::WaveEntryFound(const wave_keys::Parts& parts, std::basic_string_view<Char> value) {
+inline void DescriptionStream::WaveEntryFound(const wave_keys::Parts& parts, std::basic_string_view<Char> value) {
   constexpr size_t limit = DescriptionFile::kMaxValueBytes;
   std::string_view gbk;
   if constexpr (sizeof(Char) == 1) {
-    gbk = value.substr(0, limit);
+    gbk = std::string_view(value.data(), std::min(value.size(), limit));
   } else {
     // One unit past the limit is enough to know how the cut falls.
     scratch = WideToAnsi(value.substr(0, std::min(value.size(), limit + 1)));

@@ -59,14 +59,18 @@ class DescriptionStream final : public ChunkSink {
   template <typename Char>
   void Lines(std::basic_string_view<Char> text);
   template <typename Char>
+  size_t WaveLines(std::basic_string_view<Char> text, size_t i);
+  template <typename Char>
   void Header(std::basic_string_view<Char> text, size_t begin, size_t end, std::basic_string_view<Char> name);
   template <typename Char>
   void Entry(std::basic_string_view<Char> text, size_t lineBegin, size_t lineEnd, std::basic_string_view<Char> key,
              std::basic_string_view<Char> value);
   template <typename Char>
   void Keep(std::basic_string_view<Char> text, size_t begin, size_t end);
+  // Inline in the loop of wave lines, as is WaveCompile::Add: a call saves
+  // and restores registers for every zombie's line.
   template <typename Char>
-  void WaveEntryFound(const wave_keys::Parts& parts, std::basic_string_view<Char> value);
+  [[gnu::always_inline]] void WaveEntryFound(const wave_keys::Parts& parts, std::basic_string_view<Char> value);
 
   size_t chunkBytes;
   std::vector<char> raw;  // bytes not yet taken, then room for the next read

@@ -14,8 +14,9 @@
 
 // Descriptions of every shape the wave rule has an answer for: zombies in
 // order and not, repeated keys, gaps, empty and unknown types, rows before
-// their types, keys that only look like wave keys, a second wave section,
-// quotes, blanks, NULs, every kind of line end.
+// their types, keys that only look like wave keys, wave keys in another
+// section, a second wave section, quotes, blanks, NULs, every kind of line
+// end.
 class DescriptionMaker {
  public:
   explicit DescriptionMaker(uint32_t seed) : random(seed) {}
@@ -33,6 +34,7 @@ class DescriptionMaker {
       lines.push_back(u"关卡背景=" + Pick(SceneNames));
       lines.push_back(u"关卡难度=" + Pick(DifficultyNames));
       if (Chance(30)) lines.push_back(u"开始阳光=" + Number(0, 9000));
+      if (Chance(10)) lines.push_back(u"第1波僵尸1类型=" + Pick(ZombieNames));  // a wave key of another section
     }
     if (Chance(20)) lines.push_back(u"[备注]\n第1波僵尸1类型=不是僵尸");
     const int waveSections = Chance(15) ? 2 : 1;
