@@ -269,8 +269,6 @@ std::string DescriptionFile::ReadProfileString(std::string_view section, std::st
 
 // Integers: the first 29 characters, an optional sign, a lowercase base
 // prefix, digits modulo 2^32 up to the first non-digit.
-namespace {
-
 ProfileInteger ParseAnyProfileInt(std::string_view value) {
   // A value that short is all of its first 29 characters.
   const std::string_view text = value.size() <= 29 ? value : FirstChars(value, 29);
@@ -306,22 +304,6 @@ ProfileInteger ParseAnyProfileInt(std::string_view value) {
   if (negative) result = 0u - result;
   const uint64_t largest = negative ? uint64_t{1} << 31 : (uint64_t{1} << 31) - 1;
   return {static_cast<int32_t>(result), i > firstDigit && i == value.size(), magnitude <= largest};
-}
-
-}  // namespace
-
-ProfileInteger ParseProfileInt(std::string_view value) {
-  // Plain decimal of up to nine digits, as levels write rows and counts:
-  // the same number the general walk gives, without it (and small enough
-  // to be inlined in every read).
-  if (!value.empty() && value.size() <= 9) {
-    uint32_t plain = 0;
-    size_t i = 0;
-    for (; i < value.size() && value[i] >= '0' && value[i] <= '9'; ++i)
-      plain = plain * 10 + static_cast<uint32_t>(value[i] - '0');
-    if (i == value.size()) return {static_cast<int32_t>(plain), true, true};
-  }
-  return ParseAnyProfileInt(value);
 }
 
 namespace {

@@ -166,7 +166,21 @@ struct ProfileInteger {
   bool whole;  // every byte is part of the number
   bool fits;   // the number is within int32_t, so nothing wrapped
 };
-ProfileInteger ParseProfileInt(std::string_view value);
+// Any value, by the general walk; ParseProfileInt takes the plain ones first.
+ProfileInteger ParseAnyProfileInt(std::string_view value);
+inline ProfileInteger ParseProfileInt(std::string_view value) {
+  // Plain decimal of up to nine digits, as levels write rows and counts:
+  // the same number the general walk gives, without it (and small enough
+  // to be inlined in every read).
+  if (!value.empty() && value.size() <= 9) {
+    uint32_t plain = 0;
+    size_t i = 0;
+    for (; i < value.size() && value[i] >= '0' && value[i] <= '9'; ++i)
+      plain = plain * 10 + static_cast<uint32_t>(value[i] - '0');
+    if (i == value.size()) return {static_cast<int32_t>(plain), true, true};
+  }
+  return ParseAnyProfileInt(value);
+}
 
 // Whether a value must be written in quotes to read back as itself: reading
 // takes away blanks at its ends and one pair of quotes around it.

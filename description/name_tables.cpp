@@ -1,39 +1,13 @@
 #include "description/name_tables.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
-
-NameTable::Packed NameTable::Pack(std::string_view name) {
-  // Overlapping loads: with the length, the two words tell every name apart.
-  const size_t n = name.size();
-  const char* p = name.data();
-  Packed packed;
-  packed.length = n;
-  if (n >= 8) {
-    std::memcpy(&packed.head, p, 8);
-    std::memcpy(&packed.tail, p + n - 8, 8);
-  } else if (n >= 4) {
-    uint32_t first, last;
-    std::memcpy(&first, p, 4);
-    std::memcpy(&last, p + n - 4, 4);
-    packed.head = uint64_t{last} << 32 | first;
-  } else {
-    for (size_t i = 0; i < n; ++i) packed.head |= uint64_t{static_cast<uint8_t>(p[i])} << (8 * i);
-  }
-  return packed;
-}
-
-size_t NameTable::SlotOf(const Packed& packed) const {
-  uint64_t h = (packed.head ^ seed) * 0x9E3779B97F4A7C15ull;
-  h ^= (packed.tail + packed.length) * 0xC2B2AE3D27D4EB4Full;
-  h ^= h >> 29;
-  h *= 0xBF58476D1CE4E5B9ull;
-  return static_cast<size_t>(h >> 40) & (slots.size() - 1);
-}
 
 NameTable::NameTable(std::initializer_list<NameRow> list) : rows(list) {
   size_t size = 16;
   while (size < rows.size() * 4) size *= 2;
+  shift = 64 - static_cast<unsigned>(std::countr_zero(size));
   // Seeds are tried in turn until every name has a slot of its own (a few
   // tries for a table a quarter full).
   for (;; ++seed) {
@@ -58,18 +32,11 @@ NameTable::NameTable(std::initializer_list<NameRow> list) : rows(list) {
   }
 }
 
-int32_t NameTable::Lookup(std::string_view name) const {
-  if (name.size() > 16) {
-    for (const NameRow& row : longRows)
-      if (row.name == name) return row.id;
-    return -1;
-  }
-  const Packed packed = Pack(name);
-  const Slot& slot = slots[SlotOf(packed)];
-  return slot.name == packed ? slot.id : -1;
+int32_t NameTable::LookupLong(std::string_view name) const {
+  for (const NameRow& row : longRows)
+    if (row.name == name) return row.id;
+  return -1;
 }
-
-int32_t LookupId(const NameTable& table, std::string_view name) { return table.Lookup(name); }
 
 std::string_view CanonicalName(const NameTable& table, int32_t id) {
   for (const NameRow& row : table.Rows())

@@ -95,15 +95,16 @@ TEST(NameTablesTest, OnlyTheExactBytesMatch) {
 }
 
 // Names are packed by their length (short, 4 to 7, 8 to 16 bytes, longer
-// ones aside): every length finds its own row, the first of a name wins, and
-// a name one byte off in any place finds none.
+// ones aside): every length finds its own row (16 and 17 bytes too), the
+// first of a name wins, and a name one byte off in any place finds none.
 TEST(NameTablesTest, NamesOfEveryLengthFindOnlyThemselves) {
   std::vector<std::string> names;
   for (size_t n = 1; n <= 24; ++n) names.push_back(std::string(n, 'a') + std::to_string(n));
-  const NameTable table{{names[0], 0},  {names[2], 1},  {names[5], 2}, {names[9], 3}, {names[14], 4},
-                        {names[17], 5}, {names[23], 6}, {names[9], 7}, {"x", 9}};
-  const std::pair<std::string, int32_t> found[] = {{names[0], 0},  {names[2], 1},  {names[5], 2},  {names[9], 3},
-                                                   {names[14], 4}, {names[17], 5}, {names[23], 6}, {"x", 9}};
+  const NameTable table{{names[0], 0},  {names[2], 1},  {names[5], 2},  {names[9], 3}, {names[13], 8},
+                        {names[14], 4}, {names[17], 5}, {names[23], 6}, {names[9], 7}, {"x", 9}};
+  const std::pair<std::string, int32_t> found[] = {{names[0], 0},  {names[2], 1},  {names[5], 2},
+                                                   {names[9], 3},  {names[13], 8}, {names[14], 4},
+                                                   {names[17], 5}, {names[23], 6}, {"x", 9}};
   for (const auto& [name, id] : found) {
     EXPECT_EQ(table.Lookup(name), id) << name;
     for (size_t at = 0; at < name.size(); ++at) {

@@ -34,7 +34,8 @@ class WaveCompile {
 
   // An entry of the visible wave section whose key is a zombie's type or
   // row key, in file order; `value` as a read returns it (GBK, cut).
-  void Add(uint32_t wave, uint32_t zombie, bool row, std::string_view value, uint32_t line) {
+  // Inline in the scan's loop: a call per entry cost a fifth of the scan.
+  [[gnu::always_inline]] void Add(uint32_t wave, uint32_t zombie, bool row, std::string_view value, uint32_t line) {
     // Most entries of most files: the next zombie's type or the last one's
     // row, in the wave being built. Anything else takes the whole rule.
     if (wave + 1 == waves.size() && !waves.back().ended) {
