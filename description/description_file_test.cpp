@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "description/name_tables.h"
 #include "description/read_description.h"
 #include "test_support.h"
@@ -239,6 +241,27 @@ INSTANTIATE_TEST_SUITE_P(Rules, ReadProfileIntTest,
                                          IntCase{"\xA3\xB1", 0} /* full-width 1 */, IntCase{"7", 7},
                                          IntCase{"000000007", 7}, IntCase{"999999999", 999999999},
                                          IntCase{"2147483647", 2147483647}, IntCase{"12 ", 12}));
+
+// Plain decimals are read inline; every value reads as the general walk
+// reads it, whether it wraps or fits, to the last digit it may take.
+TEST(DescriptionFileTest, PlainDecimalsReadAsAnyValueIs) {
+  std::vector<std::string> values = {"0",           "7",          "000000000",  "999999999",  "1000000000",
+                                     "2147483647",  "2147483648", "4294967295", "4294967296", "9999999999",
+                                     "12345678901", "-1",         "+9",         "1 ",         " 1",
+                                     "1x",          "\xA3\xB1" /* full-width 1 */};
+  std::mt19937 random(5);
+  for (int i = 0; i < 2000; ++i) {
+    std::string digits(1 + random() % 12, '0');
+    for (char& c : digits) c = static_cast<char>('0' + random() % 10);
+    values.push_back(digits);
+  }
+  for (const std::string& value : values) {
+    const ProfileInteger quick = ParseProfileInt(value), any = ParseAnyProfileInt(value);
+    EXPECT_EQ(quick.value, any.value) << value;
+    EXPECT_EQ(quick.whole, any.whole) << value;
+    EXPECT_EQ(quick.fits, any.fits) << value;
+  }
+}
 
 TEST(DescriptionFileTest, AbsentIntegerKeysGiveTheirDefault) {
   const DescriptionFile d = DescriptionFile::FromBytes("[a]\n");
