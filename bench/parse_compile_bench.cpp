@@ -23,7 +23,9 @@ struct Level {
   std::string bytes;
   std::string path;
 };
-const Level& LevelOf(int waves, int zombies) {
+// The level of a benchmark's arguments: waves, zombies.
+const Level& LevelOf(const benchmark::State& state) {
+  const int waves = static_cast<int>(state.range(0)), zombies = static_cast<int>(state.range(1));
   static std::map<std::pair<int, int>, Level> levels;
   Level& level = levels[{waves, zombies}];
   if (level.path.empty()) {
@@ -41,13 +43,13 @@ void Finish(benchmark::State& state, const Level& level) {
 }
 
 void Read(benchmark::State& state) {
-  const Level& level = LevelOf(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  const Level& level = LevelOf(state);
   for (auto _ : state) benchmark::DoNotOptimize(ReadRegularFile(level.path));
   Finish(state, level);
 }
 
 void Index(benchmark::State& state) {
-  const Level& level = LevelOf(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  const Level& level = LevelOf(state);
   for (auto _ : state) {
     state.PauseTiming();
     FileBytes bytes(level.bytes);  // the index takes the file's bytes over
@@ -58,7 +60,7 @@ void Index(benchmark::State& state) {
 }
 
 void Readers(benchmark::State& state) {
-  const Level& level = LevelOf(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  const Level& level = LevelOf(state);
   const DescriptionFile file = DescriptionFile::FromBytes(level.bytes);
   for (auto _ : state) {
     DescribedLevel run;
@@ -70,7 +72,7 @@ void Readers(benchmark::State& state) {
 
 // What lint's walk costs before it looks at an entry.
 void Walk(benchmark::State& state) {
-  const Level& level = LevelOf(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  const Level& level = LevelOf(state);
   const DescriptionFile file = DescriptionFile::FromBytes(level.bytes);
   for (auto _ : state) {
     size_t entries = 0;
@@ -83,14 +85,14 @@ void Walk(benchmark::State& state) {
 
 // Lint of the index at hand: its walk taking the waves, and the readers.
 void Lint(benchmark::State& state) {
-  const Level& level = LevelOf(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  const Level& level = LevelOf(state);
   const DescriptionFile file = DescriptionFile::FromBytes(level.bytes);
   for (auto _ : state) benchmark::DoNotOptimize(LintDescription(file));
   Finish(state, level);
 }
 
 void Serialise(benchmark::State& state) {
-  const Level& level = LevelOf(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  const Level& level = LevelOf(state);
   const DescriptionFile file = DescriptionFile::FromBytes(level.bytes);
   DescribedLevel run;
   if (ReadDescription(file, run)) state.SkipWithError("the generated level did not compile");
@@ -99,7 +101,7 @@ void Serialise(benchmark::State& state) {
 }
 
 void Write(benchmark::State& state) {
-  const Level& level = LevelOf(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  const Level& level = LevelOf(state);
   const DescriptionFile file = DescriptionFile::FromBytes(level.bytes);
   DescribedLevel run;
   if (ReadDescription(file, run)) state.SkipWithError("the generated level did not compile");
@@ -114,7 +116,7 @@ void Write(benchmark::State& state) {
 // The one pass a compile makes: the file read in chunks, the wave list
 // built as it goes by, the steps run.
 void Stream(benchmark::State& state) {
-  const Level& level = LevelOf(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  const Level& level = LevelOf(state);
   for (auto _ : state) {
     DescriptionStream stream;
     if (StreamDescriptionFile(level.path, stream)) state.SkipWithError("the generated level was not read");
@@ -127,7 +129,7 @@ void Stream(benchmark::State& state) {
 
 // The same of the bytes at hand: the parse without the reads.
 void StreamInMemory(benchmark::State& state) {
-  const Level& level = LevelOf(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  const Level& level = LevelOf(state);
   for (auto _ : state) {
     DescriptionStream stream;
     StreamDescriptionBytes(level.bytes, stream);
