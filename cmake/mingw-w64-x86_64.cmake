@@ -14,5 +14,5 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 # Tests run under Wine.
 find_program(DIY2LVB_WINE_EMULATOR NAMES wine wine64)
 if(DIY2LVB_WINE_EMULATOR)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${DIY2LVB_WINE_EMULATOR})
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../tests/wine_fixed_layout.sh)
 endif()

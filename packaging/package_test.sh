@@ -152,6 +152,7 @@ else
     fail "the zip holds no lvbtool.exe"
   else
     if command -v wine >/dev/null; then
+      wine() { "$source/tests/wine_fixed_layout.sh" "$@"; }
       # Relative paths: the Windows program sees them as they are.
       (cd "$work/$top" && WINEDEBUG=-all LC_ALL=zh_CN.UTF-8 wine lvbtool.exe compile examples/demo.ini \
          -o demo.lvb --timestamp "$stamp" </dev/null) &&
