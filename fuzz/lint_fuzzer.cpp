@@ -2,7 +2,6 @@
 // fault is a finding with compile's message on compile's line; a file lint
 // finds nothing in compiles. Its walk that takes the waves finds what the
 // readers run first find.
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -15,11 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<LintFinding> findings = LintDescription(file);
   size_t dropped = 0;
   const std::vector<LintFinding> readFirst = LintDescription(file, SIZE_MAX, dropped, LintCourse::kReadersFirst);
-  const auto same = [](const LintFinding& a, const LintFinding& b) {
-    return a.line == b.line && a.kind == b.kind && a.stopsCompile == b.stopsCompile && a.target == b.target &&
-           a.item == b.item && a.message == b.message && a.suggestion == b.suggestion;
-  };
-  if (!std::equal(findings.begin(), findings.end(), readFirst.begin(), readFirst.end(), same)) __builtin_trap();
+  if (findings != readFirst) __builtin_trap();
   DescribedLevel level;
   const auto failure = ReadDescription(file, level);
   if (!failure) return 0;

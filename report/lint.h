@@ -47,6 +47,7 @@ struct LintFinding {
   int32_t item = -1;          // kValueItem: 0-based index of the comma-separated item
   std::u16string message;     // exactly what `lvbtool lint` prints after the location
   std::u16string suggestion;  // nearest known name for an unknown name, else empty
+  bool operator==(const LintFinding&) const = default;
 };
 
 // Findings in the order of the file's lines, those of the file as a whole
