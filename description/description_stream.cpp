@@ -83,7 +83,8 @@ size_t CharLength(std::basic_string_view<Char> text, size_t i) {
 
 }  // namespace
 
-DescriptionStream::DescriptionStream(size_t readBytes) : chunkBytes(std::max<size_t>(readBytes, 1)) {}
+DescriptionStream::DescriptionStream(size_t readBytes, Keeping keeping)
+    : chunkBytes(std::max<size_t>(readBytes, 1)), everyLine(keeping == Keeping::kEveryLine) {}
 
 void DescriptionStream::Begin(uint64_t size) {
   // Asked for again in the encoding the last read found; anything else is a
@@ -99,6 +100,7 @@ void DescriptionStream::Begin(uint64_t size) {
   sectionSeen.assign(SectionNames().size(), false);
   keyKept.assign(ReadKeys().size(), false);
   waves.Reset(size);
+  if (everyLine) notes.emplace();
   keptGbk.clear();
   keptUnits.clear();
   keptLines.clear();
@@ -180,6 +182,9 @@ bool DescriptionStream::TakeLines(size_t end) {
     // nothing taken from them changes.
     decoded = DecodeUtf8Strict(bytes);
     mode = decoded ? Mode::kUtf8 : Mode::kGbk;
+    // Lines kept so far are ASCII, the same in either text.
+    if (decoded) keptUnits.assign(keptGbk.begin(), keptGbk.end());
+    if (decoded) keptGbk.clear();
   } else if (mode == Mode::kUtf8) {
     decoded = DecodeUtf8Strict(bytes);
   }
@@ -265,7 +270,7 @@ size_t DescriptionStream::WaveLines(std::basic_string_view<Char> text, size_t i)
     const size_t lineEnd = NextLineEndOrNul(text, valueBegin);
     if (lineEnd != n && p[lineEnd] == Char(0)) break;
     const line_syntax::Span value = line_syntax::Value(text, valueBegin, lineEnd);
-    WaveEntryFound(parts, View(p + value.begin, value.end - value.begin));
+    WaveEntryFound(parts, View(p + i, valueBegin - 1 - i), View(p + value.begin, value.end - value.begin));
     if (lineEnd == n) return n;
     i = lineEnd + line_syntax::LineEndLength(text, lineEnd);
     ++line;
@@ -285,38 +290,43 @@ void DescriptionStream::Header(std::basic_string_view<Char> text, size_t begin, 
       sectionSeen[s] = true;
       section = static_cast<int>(s);
       Keep(text, begin, end);
+      return;
     }
-    return;
+    break;
   }
+  if (everyLine) Keep(text, begin, end);
 }
 
 template <typename Char>
 void DescriptionStream::Entry(std::basic_string_view<Char> text, size_t begin, size_t end,
                               std::basic_string_view<Char> key, std::basic_string_view<Char> value) {
-  if (section < 0) return;
-  if (section == waveSection) {
+  if (section == waveSection && section >= 0) {
     wave_keys::Parts parts;
     if (wave_keys::ParseKey<WaveCompile::kWaveLimit, WaveCompile::kZombieLimit>(key, parts)) {
-      WaveEntryFound(parts, value);
+      WaveEntryFound(parts, key, value);
       return;
     }
   }
   // A reader finds the first entry of its key; the rest are read by no one.
   const std::vector<ReadKey>& readKeys = ReadKeys();
-  for (size_t k = 0; k < readKeys.size(); ++k) {
+  for (size_t k = 0; section >= 0 && k < readKeys.size(); ++k) {
     if (readKeys[k].section != section || !FoldedEqual(key, readKeys[k].name.As<Char>())) continue;
     if (!keyKept[k]) {
       keyKept[k] = true;
       Keep(text, begin, end);
+      return;
     }
-    return;
+    break;
   }
+  if (everyLine) Keep(text, begin, end);
 }
 
 template <typename Char>
 void DescriptionStream::Keep(std::basic_string_view<Char> text, size_t begin, size_t end) {
   if constexpr (sizeof(Char) == 1) {
+    const size_t start = keptGbk.size();
     keptGbk.append(text.substr(begin, end - begin)).push_back('\n');
+    ReplaceLoneLeadBytes(keptGbk.data() + start, keptGbk.size() - start);
   } else {
     keptUnits.append(text.substr(begin, end - begin)).push_back(u'\n');
   }
@@ -325,17 +335,22 @@ void DescriptionStream::Keep(std::basic_string_view<Char> text, size_t begin, si
 
 // The value as a read returns it: GBK, cut to its first kMaxValueBytes.
 template <typename Char>
-inline void DescriptionStream::WaveEntryFound(const wave_keys::Parts& parts, std::basic_string_view<Char> value) {
+inline void DescriptionStream::WaveEntryFound(const wave_keys::Parts& parts, std::basic_string_view<Char> key,
+                                              std::basic_string_view<Char> value) {
   constexpr size_t limit = DescriptionFile::kMaxValueBytes;
   std::string_view gbk;
+  bool cut;
   if constexpr (sizeof(Char) == 1) {
     gbk = std::string_view(value.data(), std::min(value.size(), limit));
+    cut = value.size() > limit;
   } else {
     // One unit past the limit is enough to know how the cut falls.
     scratch = WideToAnsi(value.substr(0, std::min(value.size(), limit + 1)));
     gbk = std::string_view(scratch).substr(0, limit);
+    cut = scratch.size() > limit;
   }
   waves.Add(static_cast<uint32_t>(parts.wave), static_cast<uint32_t>(parts.zombie), parts.row, gbk, line);
+  if (notes) notes->Line(parts, key, value, gbk, cut, line);
 }
 
 std::optional<ReadFailure> StreamDescriptionFile(const std::string& path, DescriptionStream& into) {

@@ -1,14 +1,17 @@
 // A description read once from its start to its end through one reused
-// buffer, for a compile. The wave section's zombies are compiled as they go
-// by (wave_compile.h); of every other line only those a section reader can
-// find are kept, as a small DescriptionFile of their own with the lines they
-// stood on. Whatever the encoding (GBK, UTF-8 with or without a mark,
-// UTF-16), a compile of it is what one of the whole file gives.
+// buffer. The wave section's zombies are compiled as they go by
+// (wave_compile.h); of every other line, for a compile, only those a section
+// reader can find are kept, as a small DescriptionFile of their own with the
+// lines they stood on. Whatever the encoding (GBK, UTF-8 with or without a
+// mark, UTF-16), a compile of it is what one of the whole file gives.
 //
-// A GBK lead byte without its second byte is left as it stands, where the
-// whole file reads it as '?': no read of a compile tells the two apart (a
-// name holding either names nothing, a number ends at either, a text turns
-// either into '?', and no key or section a reader asks for holds one).
+// Lint keeps every other line, and of the zombies' lines what the notes
+// tell (wave_line_notes.h).
+//
+// In a zombie's value a GBK lead byte without its second byte is left as it
+// stands, where the whole file reads it as '?': no read of a compile tells
+// the two apart (a name holding either names nothing, a number ends at
+// either). Kept lines read it as the whole file does.
 #pragma once
 
 #include <cstddef>
@@ -23,14 +26,16 @@
 #include "description/read_description.h"
 #include "description/wave_compile.h"
 #include "description/wave_keys.h"
+#include "description/wave_line_notes.h"
 #include "platform/read_file.h"
 
 class DescriptionStream final : public ChunkSink {
  public:
   static constexpr size_t kChunkBytes = size_t{1} << 20;
+  enum class Keeping { kWhatReadersFind, kEveryLine };
   // `chunkBytes` is how much one read asks for (small in tests, so that
   // lines cross chunks).
-  explicit DescriptionStream(size_t chunkBytes = kChunkBytes);
+  explicit DescriptionStream(size_t chunkBytes = kChunkBytes, Keeping keeping = Keeping::kWhatReadersFind);
 
   void Begin(uint64_t size) override;
   std::span<char> Space() override;
@@ -42,6 +47,8 @@ class DescriptionStream final : public ChunkSink {
   // After End: what the section readers find, and the wave section.
   const DescriptionFile& Kept() const { return *kept; }
   WaveCompile& Waves() { return waves; }
+  // Keeping every line: what the zombies' lines were.
+  const WaveLineNotes* Notes() const { return notes ? &*notes : nullptr; }
   // The file's first bytes, to tell what kind of file it is.
   std::string_view Head() const { return head; }
 
@@ -70,9 +77,11 @@ class DescriptionStream final : public ChunkSink {
   // Inline in the loop of wave lines, as is WaveCompile::Add: a call saves
   // and restores registers for every zombie's line.
   template <typename Char>
-  [[gnu::always_inline]] void WaveEntryFound(const wave_keys::Parts& parts, std::basic_string_view<Char> value);
+  [[gnu::always_inline]] void WaveEntryFound(const wave_keys::Parts& parts, std::basic_string_view<Char> key,
+                                             std::basic_string_view<Char> value);
 
   size_t chunkBytes;
+  bool everyLine;
   std::vector<char> raw;  // bytes not yet taken, then room for the next read
   size_t carried = 0;     // of them, at its start
   size_t searched = 0;    // of those, the units known to hold no line end
@@ -90,6 +99,7 @@ class DescriptionStream final : public ChunkSink {
   std::vector<bool> keyKept;
   wave_keys::WavePart lastWavePart;
   WaveCompile waves;
+  std::optional<WaveLineNotes> notes;
 
   std::string keptGbk;
   std::u16string keptUnits;

@@ -71,6 +71,12 @@ struct KeyRule {
   std::u16string_view whenAbsent = {};  // what lint tells when the key is absent or empty, if anything
 };
 
+// Whether an integer key's value reads as the number written, and as one
+// that means something; else lint has something to say of it.
+inline bool ReadsAsWritten(const KeyRule& rule, const ProfileInteger& number) {
+  return number.whole && number.fits && number.value >= rule.least;
+}
+
 struct SectionRule {
   std::string_view name;  // GBK
   std::u16string_view help;

@@ -6,6 +6,7 @@
 #include "compiled/level_pieces.h"
 #include "compiled/level_reader.h"
 #include "compiled/level_stream.h"
+#include "description/description_stream.h"
 #include "description/read_description.h"
 #include "report/compile_fault.h"
 #include "report/decompile.h"
@@ -45,6 +46,20 @@ std::optional<FileBytes> ReadDescriptionBytes(ToolIo& io, const std::string& inp
     return std::nullopt;
   }
   return bytes;
+}
+
+// A description's findings; nothing when it cannot be read, said in words.
+// Standard input, which cannot be read again, is read whole first.
+std::optional<std::vector<LintFinding>> LintInput(ToolIo& io, const std::string& input) {
+  if (input != kStandardStream) {
+    DescriptionStream streamed(DescriptionStream::kChunkBytes, DescriptionStream::Keeping::kEveryLine);
+    if (!StreamDescription(io, input, streamed)) return std::nullopt;
+    size_t dropped = 0;
+    if (auto findings = LintStream(streamed, SIZE_MAX, dropped)) return findings;
+  }
+  auto bytes = ReadDescriptionBytes(io, input);
+  if (!bytes) return std::nullopt;
+  return input == kStandardStream ? LintFile(std::move(*bytes)) : LintWholeFile(std::move(*bytes));
 }
 
 bool CompileOne(ToolIo& io, const std::vector<std::string>& inputs, const std::string& input, const std::string& output,
@@ -257,12 +272,12 @@ int RunLint(const Invocation& call, ToolIo& io) {
     if (RefusesToReplaceAnInput(io, inputs, input, std::string(kStandardStream))) return kExitFault;
   for (const std::string& input : inputs) {
     HandOver(io);  // what is said of each file in its place, and the count last
-    auto bytes = ReadDescriptionBytes(io, input);
-    if (!bytes) {
+    const auto findings = LintInput(io, input);
+    if (!findings) {
       ++unread;
       continue;
     }
-    for (const LintFinding& finding : LintFile(std::move(*bytes))) {
+    for (const LintFinding& finding : *findings) {
       io.out +=
           ForPeople(io, FileAndLine(io, input, finding.line ? std::optional<uint32_t>(finding.line) : std::nullopt) +
                             u" " + VisibleText(finding.message) + u"\n");

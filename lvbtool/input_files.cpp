@@ -14,21 +14,26 @@ bool DescribeLevel(ToolIo& io, const std::string& path, const DescriptionFile& f
   return false;
 }
 
-bool CompileDescription(ToolIo& io, const std::string& path, DescribedLevel& level) {
-  DescriptionStream streamed;
+bool StreamDescription(ToolIo& io, const std::string& path, DescriptionStream& into) {
   if (path == kStandardStream) {
     const auto bytes = ReadInput(io, path);
     if (!bytes) return false;
-    StreamDescriptionBytes(bytes->View(), streamed);
-  } else if (const auto failure = StreamDescriptionFile(path, streamed)) {
+    StreamDescriptionBytes(bytes->View(), into);
+  } else if (const auto failure = StreamDescriptionFile(path, into)) {
     CannotRead(io, path, *failure);
     return false;
   }
   // Only the start is looked at: telling a description needs an index of the whole file.
-  if (StartsAsCompiledLevel(streamed.Head())) {
+  if (StartsAsCompiledLevel(into.Head())) {
     FileFault(io, path, std::nullopt, Say(io, Text::kNotADescription));
     return false;
   }
+  return true;
+}
+
+bool CompileDescription(ToolIo& io, const std::string& path, DescribedLevel& level) {
+  DescriptionStream streamed;
+  if (!StreamDescription(io, path, streamed)) return false;
   const auto failure = ReadDescriptionStream(streamed, level);
   if (!failure) return true;
   FileFault(io, path, failure->line, FailureText(failure->failure));

@@ -14,6 +14,11 @@
 // the compiler's message said on the key's line.
 bool DescribeLevel(ToolIo& io, const std::string& path, const DescriptionFile& file, DescribedLevel& level);
 
+class DescriptionStream;
+// Streams `path` (standard input for "-") into `into`; false when it cannot
+// be read or is a compiled level, said in words.
+bool StreamDescription(ToolIo& io, const std::string& path, DescriptionStream& into);
+
 // Reads `path` (standard input for "-") once, in chunks, and the level it
 // describes; false when it cannot be read, is a compiled level or does not
 // compile, each said in words.

@@ -9,6 +9,7 @@
 
 #include "description/format_rules.h"
 #include "description/name_folding.h"
+#include "description/description_stream.h"
 #include "description/read_description.h"
 #include "report/compile_fault.h"
 #include "report/look_alike.h"
@@ -29,6 +30,11 @@
 // is read, and the walk can tell so as it goes. When the list cannot (zombies
 // out of order, a name that is no zombie, a level too large), lint starts
 // again the plain way: the readers first, then the walk.
+//
+// A file lint reads itself is streamed as a compile streams it: the zombies'
+// lines are compiled as they pass, and the walk goes over the other lines
+// with what the stream noted of those (wave_line_notes.h) in their places.
+// When the zombies do not come strictly in order, lint reads the whole file.
 
 namespace {
 
@@ -104,10 +110,20 @@ struct PlaceOrder {
   }
 };
 
+// How the waves are taken: by the readers before the walk, by the walk over
+// the whole file, or by a stream before the walk over the lines it kept.
+enum class Course { kReadersFirst, kWalkTakesWaves, kStreamed };
+
 class Linter final : public ReadRecorder {
  public:
-  Linter(const DescriptionFile& f, size_t keepOnLines, bool walkTakesWaves)
-      : file(f), keep(keepOnLines), taking(walkTakesWaves) {}
+  Linter(const DescriptionFile& f, size_t keepOnLines, Course how)
+      : file(f), keep(keepOnLines), taking(how != Course::kReadersFirst) {}
+  // The course of a stream: `f` is what it kept.
+  Linter(const DescriptionFile& f, size_t keepOnLines, WaveCompile& streamedWaves, const WaveLineNotes& streamNotes)
+      : Linter(f, keepOnLines, Course::kStreamed) {
+    streamed = &streamedWaves;
+    notes = &streamNotes;
+  }
 
   // Findings the walk of the lines made past `keep`, counted and not kept.
   size_t Dropped() const { return dropped; }
@@ -155,7 +171,7 @@ class Linter final : public ReadRecorder {
       case KeyKind::kWaveZombieRow: {
         if (read.value.empty()) break;
         const ProfileInteger number = ParseProfileInt(read.value);
-        if (number.whole && number.fits && number.value >= rule.least) break;
+        if (ReadsAsWritten(rule, number)) break;
         const std::u16string value = Quote(read.key) + u"的值" + Quote(read.value);
         if (!number.whole)
           AtKey(read, LintKind::kNotANumber, LintTarget::kValue,
@@ -267,22 +283,25 @@ class Linter final : public ReadRecorder {
   std::optional<StepFailure> TakeWaves(int32_t count, LevelDocument& document, WaveList& waveList) {
     walked = true;
     readCount = count;
-    waves.ResetForEntries(file.EntryCount());
+    if (!streamed) waves.ResetForEntries(file.EntryCount());
     Walk();
     if (failed) return StepFailure{};  // ends the steps; lint starts again
     std::optional<uint32_t> faultLine;
-    auto failure = waves.Finish(count, document, waveList, faultLine);
+    auto failure = (streamed ? *streamed : waves).Finish(count, document, waveList, faultLine);
     if (failure) failed = true;
     return failure;
   }
 
   // An entry of a wave the steps read, in the walk that takes the waves.
   // False: the list did not take it as it came, so it may not be read.
+  // A stream has given the list every entry already.
   bool TakeWaveEntry(const WaveKeyParts& wave, const DescriptionFile::EntryAt& at) {
     const bool row = wave.rule->kind == KeyKind::kWaveZombieRow;
-    if (static_cast<uint64_t>(wave.zombie) >= WaveCompile::kZombieLimit) return !(failed = true);
-    waves.Add(static_cast<uint32_t>(wave.wave), static_cast<uint32_t>(wave.zombie), row, at.value, at.line);
-    if (waves.KeptAside()) return !(failed = true);
+    if (!streamed) {
+      if (static_cast<uint64_t>(wave.zombie) >= WaveCompile::kZombieLimit) return !(failed = true);
+      waves.Add(static_cast<uint32_t>(wave.wave), static_cast<uint32_t>(wave.zombie), row, at.value, at.line);
+      if (waves.KeptAside()) return !(failed = true);
+    }
     // The read of a row the wave reader would make; a type has nothing to
     // tell but a name that is no zombie, which the list does not take.
     if (row && !at.value.empty()) {
@@ -386,6 +405,7 @@ class Linter final : public ReadRecorder {
 
     const auto onSection = [&](const DescriptionFile::SectionAt& at) {
       if (failed) return;
+      NotedBefore(at.line);
       section = nullptr;
       if (at.index == 0) return;
       if (at.shadowed) {
@@ -415,6 +435,16 @@ class Linter final : public ReadRecorder {
 
     const auto onEntry = [&](const DescriptionFile::EntryAt& at) {
       if (failed) return;  // lint starts again
+      if (streamed) {
+        NotedBefore(at.line);
+        // A zombie's line the stream did not take, which the list never had.
+        const std::optional<KeyAt> key =
+            !section ? std::nullopt : at.waveKey ? WaveKeyAt(*at.waveKey) : FindKeyAt(section->name, at.key);
+        if (key && key->wave) {
+          failed = true;
+          return;
+        }
+      }
       // Most entries of a large level: a zombie's key the index took apart,
       // in the wave section the walk takes.
       if (taking && at.waveKey && section && !at.repeated) {
@@ -487,6 +517,10 @@ class Linter final : public ReadRecorder {
     };
 
     file.ForEachEntry(onSection, onEntry);
+    if (streamed && !failed) {
+      NotedBefore(UINT32_MAX);
+      PastCountOfStream();
+    }
 
     if (firstPastCount)
       Add(*firstPastCount, LintKind::kWavesPastCount, LintTarget::kLine,
@@ -494,6 +528,35 @@ class Linter final : public ReadRecorder {
               (lastPastCount > firstWavePast ? u" 波到第 " + DecimalText(lastPastCount) : u"") + u" 波在关卡总波数（" +
               DecimalText(waveCount) + u"）之外，这些僵尸不会被读取");
     if (!repeats.empty()) NameFirstLines(repeats);
+  }
+
+  // What the stream noted of the zombies' lines before `line`, taken in its
+  // place in the walk.
+  void NotedBefore(uint32_t line) {
+    if (!streamed) return;
+    const std::vector<WaveLineNotes::Noted>& noted = notes->Notes();
+    for (; nextNoted < noted.size() && noted[nextNoted].line < line; ++nextNoted) {
+      const WaveLineNotes::Noted& n = noted[nextNoted];
+      if (!WaveRead(static_cast<int64_t>(n.parts.wave))) continue;  // told with the waves past the count
+      DescriptionFile::EntryAt at{};
+      at.key = n.key;
+      at.value = n.value;
+      at.line = n.line;
+      at.hasEquals = true;
+      at.valueCut = n.cut;
+      if (TakeWaveEntry(*WaveKeyAt(n.parts).wave, at) && at.valueCut) ValueCut(at);
+    }
+  }
+
+  // The zombies of waves no read reaches, from the first line of each wave.
+  void PastCountOfStream() {
+    std::vector<std::pair<uint32_t, int64_t>> unread;  // line, wave
+    const std::vector<uint32_t>& firstLines = notes->FirstLines();
+    for (size_t wave = 0; wave < firstLines.size(); ++wave)
+      if (firstLines[wave] != 0 && !WaveRead(static_cast<int64_t>(wave)))
+        unread.emplace_back(firstLines[wave], static_cast<int64_t>(wave));
+    std::sort(unread.begin(), unread.end());
+    for (const auto& [line, wave] : unread) PastCount(wave, line);
   }
 
   // The findings of reads on the entries they read, once both the reads and
@@ -615,6 +678,10 @@ class Linter final : public ReadRecorder {
   bool taking, walked = false, failed = false;
   int32_t readCount = 0;
   WaveCompile waves;
+  // The course of a stream: its list, and what it noted of the zombies' lines.
+  WaveCompile* streamed = nullptr;
+  const WaveLineNotes* notes = nullptr;
+  size_t nextNoted = 0;
   std::optional<uint32_t> readLine;  // of the entry the walk makes a read of
   // The zombies of waves no read reaches: the first line, the least and the greatest wave.
   std::optional<uint32_t> firstPastCount;
@@ -630,19 +697,38 @@ std::vector<LintFinding> LintDescription(const DescriptionFile& file) {
 
 std::vector<LintFinding> LintDescription(const DescriptionFile& file, size_t keep, size_t& dropped, LintCourse course) {
   if (course == LintCourse::kWalkTakesWaves) {
-    Linter linter(file, keep, true);
+    Linter linter(file, keep, Course::kWalkTakesWaves);
     if (auto findings = linter.Run()) {
       dropped = linter.Dropped();
       return std::move(*findings);
     }
   }
-  Linter linter(file, keep, false);
+  Linter linter(file, keep, Course::kReadersFirst);
   std::vector<LintFinding> findings = *linter.Run();
   dropped = linter.Dropped();
   return findings;
 }
 
+std::optional<std::vector<LintFinding>> LintStream(DescriptionStream& streamed, size_t keep, size_t& dropped) {
+  const WaveLineNotes* notes = streamed.Notes();
+  if (!notes || !notes->InOrder() || streamed.Waves().KeptAside()) return std::nullopt;
+  // What tells a misread encoding needs the bytes.
+  if (MayBeMisread(streamed.Kept())) return std::nullopt;
+  Linter linter(streamed.Kept(), keep, streamed.Waves(), *notes);
+  auto findings = linter.Run();
+  if (findings) dropped = linter.Dropped();
+  return findings;
+}
+
 std::vector<LintFinding> LintFile(FileBytes bytes) {
+  DescriptionStream streamed(DescriptionStream::kChunkBytes, DescriptionStream::Keeping::kEveryLine);
+  StreamDescriptionBytes(bytes.View(), streamed);
+  size_t dropped = 0;
+  if (auto findings = LintStream(streamed, SIZE_MAX, dropped)) return std::move(*findings);
+  return LintWholeFile(std::move(bytes));
+}
+
+std::vector<LintFinding> LintWholeFile(FileBytes bytes) {
   // The usual file is read without a copy of its bytes.
   if (PlainlyReadable(bytes.View())) return LintDescription(DescriptionFile::FromBytes(std::move(bytes)));
   const DescriptionFile file = DescriptionFile::FromBytes(bytes.View());

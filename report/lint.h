@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -64,5 +65,14 @@ std::vector<LintFinding> LintDescription(const DescriptionFile& file, size_t kee
                                          LintCourse course = LintCourse::kWalkTakesWaves);
 
 // Lint of a file as the compiler reads it: an encoding it would misread,
-// alone, else what LintDescription finds.
+// alone, else what LintDescription finds. Streamed (LintStream) when it can
+// be, else read whole (LintWholeFile).
 std::vector<LintFinding> LintFile(FileBytes bytes);
+std::vector<LintFinding> LintWholeFile(FileBytes bytes);
+
+// The same of a file streamed keeping every line (description_stream.h),
+// with LintDescription's `keep`; nothing when lint must read the whole file
+// (zombies out of order, a misread encoding, a level at fault). Takes the
+// stream's wave list.
+class DescriptionStream;
+std::optional<std::vector<LintFinding>> LintStream(DescriptionStream& streamed, size_t keep, size_t& dropped);

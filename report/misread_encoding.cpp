@@ -87,11 +87,16 @@ bool PlainlyReadable(std::string_view bytes) {
   return false;
 }
 
-std::optional<LintFinding> MisreadEncoding(std::string_view bytes, const DescriptionFile& read) {
-  if (read.GetEncoding() != DescriptionFile::Encoding::kGbk) return std::nullopt;
+bool MayBeMisread(const DescriptionFile& read) {
+  if (read.GetEncoding() != DescriptionFile::Encoding::kGbk) return false;
   // A section's header line, when the section is there.
   for (const SectionRule& section : SectionRules())
-    if (read.LineOf(section.name, {})) return std::nullopt;
+    if (read.LineOf(section.name, {})) return false;
+  return true;
+}
+
+std::optional<LintFinding> MisreadEncoding(std::string_view bytes, const DescriptionFile& read) {
+  if (!MayBeMisread(read)) return std::nullopt;
   const std::optional<size_t> bad = FirstNonUtf8(bytes);
 
   // UTF-16 has a zero byte in every ASCII character: in the high half, which

@@ -13,6 +13,10 @@
 // has none of the sections the compiler reads can be misread.
 std::optional<LintFinding> MisreadEncoding(std::string_view bytes, const DescriptionFile& read);
 
+// Whether a file read so may be misread: read as GBK, it has none of the
+// sections the compiler reads.
+bool MayBeMisread(const DescriptionFile& read);
+
 // Whether `bytes` name a section in GBK or start with a byte-order mark: the
 // usual file, which no encoding is misread in; found without reading the file.
 bool PlainlyReadable(std::string_view bytes);
