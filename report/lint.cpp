@@ -438,8 +438,9 @@ class Linter final : public ReadRecorder {
       if (streamed) {
         NotedBefore(at.line);
         // A zombie's line the stream did not take, which the list never had.
-        const std::optional<KeyAt> key =
-            !section ? std::nullopt : at.waveKey ? WaveKeyAt(*at.waveKey) : FindKeyAt(section->name, at.key);
+        const std::optional<KeyAt> key = !section     ? std::nullopt
+                                         : at.waveKey ? WaveKeyAt(*at.waveKey)
+                                                      : FindKeyAt(section->name, at.key);
         if (key && key->wave) {
           failed = true;
           return;

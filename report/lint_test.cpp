@@ -24,6 +24,14 @@ const std::u16string kTexts =
 const std::u16string kOneWave = u"[波数信息]\n关卡总波数=1\n第1波僵尸1类型=普通僵尸\n第1波僵尸1行数=2\n";
 const std::u16string kValid = kTexts + kOneWave;
 
+// Lint of `bytes` streamed in reads of `chunk` bytes, as lint streams a file;
+// nothing when lint would read the whole file for it.
+std::optional<std::vector<LintFinding>> Streamed(std::string_view bytes, size_t chunk, size_t keep, size_t& dropped) {
+  DescriptionStream streamed(chunk, DescriptionStream::Keeping::kEveryLine);
+  StreamDescriptionBytes(bytes, streamed);
+  return LintStream(streamed, keep, dropped);
+}
+
 struct LintCase {
   const char* name;  // of its golden file, report/testdata/lint/<name>.txt
   std::string file;  // GBK
@@ -135,6 +143,19 @@ TEST_P(LintGoldenTest, FindingsAndTheirOrderAreTheGoldenOnes) {
   std::stringstream expected;
   expected << in.rdbuf();
   EXPECT_EQ(actual, expected.str()) << path;
+}
+
+// Streamed, in reads small enough that lines cross them, or read whole when
+// the stream cannot take the file: the golden findings.
+TEST_P(LintGoldenTest, AFileStreamedGivesTheSameFindings) {
+  const std::string whole = Golden(LintDescription(DescriptionFile::FromBytes(GetParam().file)));
+  EXPECT_EQ(Golden(LintFile(FileBytes(GetParam().file))), whole);
+  for (const size_t chunk : {size_t{1}, size_t{7}}) {
+    size_t dropped = 0;
+    if (const auto findings = Streamed(GetParam().file, chunk, SIZE_MAX, dropped)) {
+      EXPECT_EQ(Golden(*findings), whole) << "reads of " << chunk;
+    }
+  }
 }
 
 // Lint says of a fault what compile says, on the line compile names, and
@@ -256,7 +277,7 @@ TEST(LintTest, AKeptNumberOfFindingsIsTheFirstOfAllAndTheRestAreCounted) {
 // comes, and lint starts again reading first when it does not: either way
 // the findings are those of the readers run first, kept up to a limit too.
 TEST(LintTest, TheWalkThatTakesTheWavesFindsWhatTheReadersFind) {
-  int takenByTheWalk = 0, takenReadingFirst = 0;
+  int takenByTheWalk = 0, takenReadingFirst = 0, takenByTheStream = 0;
   for (uint32_t seed = 1; seed <= 200; ++seed) {
     const std::u16string text = DescriptionMaker(seed).Make();
     for (const auto& [encoding, bytes] : Encoded(text, seed)) {
@@ -269,6 +290,13 @@ TEST(LintTest, TheWalkThatTakesTheWavesFindsWhatTheReadersFind) {
             Golden(LintDescription(file, keep, droppedReadingFirst, LintCourse::kReadersFirst));
         ASSERT_EQ(walked, readFirst) << "seed " << seed << ", " << encoding << ", keep " << keep;
         ASSERT_EQ(dropped, droppedReadingFirst) << "seed " << seed << ", " << encoding;
+        size_t droppedStreamed = 0;
+        const size_t chunk = seed % 3 == 0 ? DescriptionStream::kChunkBytes : 1 + seed % 13;
+        if (const auto findings = Streamed(bytes, chunk, keep, droppedStreamed)) {
+          ++takenByTheStream;
+          ASSERT_EQ(Golden(*findings), readFirst) << "streamed, seed " << seed << ", " << encoding << ", keep " << keep;
+          ASSERT_EQ(droppedStreamed, droppedReadingFirst) << "streamed, seed " << seed << ", " << encoding;
+        }
       }
       // The walk takes the waves when a compile reading in one pass could
       // take every zombie as it came.
@@ -282,9 +310,10 @@ TEST(LintTest, TheWalkThatTakesTheWavesFindsWhatTheReadersFind) {
       }
     }
   }
-  // Both courses are taken often.
+  // Every course is taken often.
   EXPECT_GT(takenByTheWalk, 200);
   EXPECT_GT(takenReadingFirst, 200);
+  EXPECT_GT(takenByTheStream, 200);
 }
 
 // What a walk taking the waves must not take for read: each of these
@@ -311,6 +340,72 @@ TEST(LintTest, TheWalkThatTakesTheWavesLeavesTheEdgesToTheReaders) {
     EXPECT_EQ(Golden(LintDescription(file)),
               Golden(LintDescription(file, SIZE_MAX, dropped, LintCourse::kReadersFirst)))
         << "case " << i;
+  }
+}
+
+// A file lint streams: what it notes of the zombies' lines goes where the
+// walk over the other lines would have met them; what the stream cannot
+// take, the whole file tells. Each case in reads of every size, in each
+// encoding it is written in.
+TEST(LintTest, AStreamedFileFindsWhatTheReadersFind) {
+  const std::u16string waves = u"[波数信息]\n关卡总波数=2\n第1波僵尸1类型=普通僵尸\n第1波僵尸1行数=2\n";
+  const std::string longNumber(20490, '7');
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool streamed;  // lint takes it streamed
+  };
+  const Case cases[] = {
+      {"rows at fault and cut",
+       Gbk(kTexts + waves +
+           u"第2波僵尸1类型=普通僵尸\n第2波僵尸1行数=-5\n第2波僵尸2类型=普通僵尸\n"
+           u"第2波僵尸2行数=x\n第2波僵尸3类型=普通僵尸\n第2波僵尸3行数=") +
+           longNumber + "\n",
+       true},
+      {"waves past the count",
+       Gbk(kTexts + waves + u"第3波僵尸1类型=普通僵尸\n第3波僵尸1行数=x\n第5波僵尸1类型=普通僵尸\n"), true},
+      {"kept lines among the zombies'",
+       Gbk(kTexts + waves + u"错键=1\n第2波僵尸1类型=普通僵尸\n第2波僵尸1行数=y\n[未知]\n第2波僵尸2类型=普通僵尸\n"),
+       true},
+      {"a row with a lone lead byte",
+       Gbk(kTexts + waves) + Gbk(u"第2波僵尸1类型=普通僵尸\n第2波僵尸1行数=1") + "\x81\n", true},
+      {"a row cut inside a pair",
+       Gbk(kTexts + waves) + Gbk(u"第2波僵尸1类型=普通僵尸\n第2波僵尸1行数=") + std::string(20478, '7') + Gbk(u"汉汉") +
+           "\n",
+       true},
+      {"a kept line with a lone lead byte", Gbk(kTexts + waves) + "\x81\xFF=1\xFE\n", true},
+      {"a second wave section", Gbk(kTexts + waves + u"[波数信息]\n第2波僵尸1类型=普通僵尸\n"), true},
+      {"ASCII lines before UTF-8", "abc=1\n;x\n[s]\n" + Utf8(kTexts + waves), true},
+      {"a repeated zombie", Gbk(kTexts + waves + u"第1波僵尸1类型=普通僵尸\n"), false},
+      {"a row before its type", Gbk(kTexts + waves + u"第2波僵尸1行数=1\n第2波僵尸1类型=普通僵尸\n"), false},
+      {"a name that is no zombie", Gbk(kTexts + waves + u"第2波僵尸1类型=普通僵户\n"), false},
+      {"a wave past any count", Gbk(kTexts + waves + u"第10000波僵尸1类型=普通僵尸\n"), false},
+      // In GBK only: in UTF-8 or UTF-16 it is read as written.
+      {"no section a compile reads", Gbk(u"[其他]\n第1波僵尸1类型=普通僵尸\n") + "\x81\n", false},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::pair<std::string, std::string>> encoded = {{"GBK", c.bytes}};
+    if (AnsiToWide(c.bytes).find(u'?') == std::u16string::npos && c.bytes.find('\x81') == std::string::npos) {
+      encoded.emplace_back("UTF-8", "\xEF\xBB\xBF" + Utf8(AnsiToWide(c.bytes)));
+      encoded.emplace_back("UTF-16", Utf16(AnsiToWide(c.bytes), true));
+    }
+    for (const auto& [encoding, bytes] : encoded) {
+      const DescriptionFile file = DescriptionFile::FromBytes(bytes);
+      for (const size_t keep : {SIZE_MAX, size_t{1}}) {
+        size_t droppedReadingFirst = 0;
+        const std::string readFirst =
+            Golden(LintDescription(file, keep, droppedReadingFirst, LintCourse::kReadersFirst));
+        for (const size_t chunk : {size_t{1}, size_t{5}, DescriptionStream::kChunkBytes}) {
+          size_t dropped = 0;
+          const auto findings = Streamed(bytes, chunk, keep, dropped);
+          ASSERT_EQ(findings.has_value(), c.streamed) << c.name << ", " << encoding;
+          if (!findings) continue;
+          EXPECT_EQ(Golden(*findings), readFirst) << c.name << ", " << encoding << ", reads of " << chunk;
+          EXPECT_EQ(dropped, droppedReadingFirst) << c.name << ", " << encoding << ", keep " << keep;
+        }
+      }
+      EXPECT_EQ(Golden(LintFile(FileBytes(bytes))), Golden(LintDescription(file))) << c.name << ", " << encoding;
+    }
   }
 }
 
