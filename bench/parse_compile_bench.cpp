@@ -91,6 +91,20 @@ void Lint(benchmark::State& state) {
   Finish(state, level);
 }
 
+// Lint as `lvbtool lint` makes it of a file: streamed, in chunks.
+void LintStreamed(benchmark::State& state) {
+  const Level& level = LevelOf(state);
+  for (auto _ : state) {
+    DescriptionStream stream(DescriptionStream::kChunkBytes, DescriptionStream::Keeping::kEveryLine);
+    if (StreamDescriptionFile(level.path, stream)) state.SkipWithError("the generated level was not read");
+    size_t dropped = 0;
+    const auto findings = LintStream(stream, SIZE_MAX, dropped);
+    if (!findings) state.SkipWithError("the generated level was not linted streamed");
+    benchmark::DoNotOptimize(findings);
+  }
+  Finish(state, level);
+}
+
 void Serialise(benchmark::State& state) {
   const Level& level = LevelOf(state);
   const DescriptionFile file = DescriptionFile::FromBytes(level.bytes);
@@ -146,6 +160,7 @@ STEP(Index);
 STEP(Readers);
 STEP(Walk);
 STEP(Lint);
+STEP(LintStreamed);
 STEP(Stream);
 STEP(StreamInMemory);
 STEP(Serialise);

@@ -349,8 +349,9 @@ inline void DescriptionStream::WaveEntryFound(const wave_keys::Parts& parts, std
     gbk = std::string_view(scratch).substr(0, limit);
     cut = scratch.size() > limit;
   }
+  const size_t unknowns = notes ? waves.UnknownCount() : 0;
   waves.Add(static_cast<uint32_t>(parts.wave), static_cast<uint32_t>(parts.zombie), parts.row, gbk, line);
-  if (notes) notes->Line(parts, key, value, gbk, cut, line);
+  if (notes) notes->Line(parts, key, value, gbk, cut, waves.UnknownCount() != unknowns, line);
 }
 
 std::optional<ReadFailure> StreamDescriptionFile(const std::string& path, DescriptionStream& into) {

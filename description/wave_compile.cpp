@@ -131,9 +131,11 @@ bool WaveCompile::AddInOrder(uint32_t wave, uint32_t zombie, bool row, std::stri
 }
 
 std::optional<StepFailure> WaveCompile::Finish(int32_t waveCount, LevelDocument& document, WaveList& list,
-                                               std::optional<uint32_t>& faultLine) {
+                                               std::optional<uint32_t>& faultLine, UnknownNames unknownNames) {
   faultLine.reset();
-  auto failure = KeptAside() ? FinishMerged(waveCount, list, faultLine) : FinishInOrder(waveCount, list, faultLine);
+  if (KeptAside() && unknownNames == UnknownNames::kReadOn) return StepFailure{};
+  auto failure =
+      KeptAside() ? FinishMerged(waveCount, list, faultLine) : FinishInOrder(waveCount, list, faultLine, unknownNames);
   if (failure) return failure;
   document.AddBlock(kWaveListBlock, static_cast<int32_t>(list.size() * sizeof(WaveEntry)),
                     reinterpret_cast<const uint8_t*>(list.data()));
@@ -141,7 +143,7 @@ std::optional<StepFailure> WaveCompile::Finish(int32_t waveCount, LevelDocument&
 }
 
 std::optional<StepFailure> WaveCompile::FinishInOrder(int32_t waveCount, WaveList& list,
-                                                      std::optional<uint32_t>& faultLine) {
+                                                      std::optional<uint32_t>& faultLine, UnknownNames unknownNames) {
   const auto count = static_cast<uint32_t>(std::max(waveCount, 0));
   const auto builtWaves = static_cast<uint32_t>(waves.size() - 1);
   if (builtWaves > 0) built.push_back(WaveEntry{kEndOfWave, 0, 0});
@@ -150,15 +152,23 @@ std::optional<StepFailure> WaveCompile::FinishInOrder(int32_t waveCount, WaveLis
   } else {
     built.insert(built.end(), count - builtWaves, WaveEntry{kEndOfWave, 0, 0});
   }
-  // The walk stops at the first of the two it meets.
+  const bool readOn = unknownNames == UnknownNames::kReadOn && !unknowns.empty() && unknowns.front().wave <= count;
+  // The walk stops at the first of the two it meets. Read on past unknown
+  // names, it leaves them out of the list: a zombie is too many when the
+  // list before it is.
   std::optional<size_t> tooMany;
-  for (size_t i = kFirstTooMany; i < built.size(); ++i) {
-    if (built[i].zombieId != kEndOfWave) {
+  for (size_t i = readOn ? 0 : kFirstTooMany, listed = i; i < built.size(); ++i) {
+    if (built[i].zombieId != kEndOfWave && listed >= kFirstTooMany) {
       tooMany = i;
       break;
     }
+    if (built[i].zombieId != kUnknown) ++listed;
   }
-  if (!unknowns.empty() && unknowns.front().wave <= count && (!tooMany || unknowns.front().at <= *tooMany)) {
+  if (readOn) {
+    if (!tooMany)
+      built.erase(std::remove_if(built.begin(), built.end(), [](const WaveEntry& e) { return e.zombieId == kUnknown; }),
+                  built.end());
+  } else if (!unknowns.empty() && unknowns.front().wave <= count && (!tooMany || unknowns.front().at <= *tooMany)) {
     faultLine = unknowns.front().line;
     return UnknownZombieAt(unknowns.front().wave, unknowns.front().zombie);
   }

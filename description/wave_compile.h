@@ -59,12 +59,18 @@ class WaveCompile {
 
   // The list of waves 1 to `waveCount`, as ReadWaveList builds it from the
   // same entries, registered as block 1; else the failure it stops at and
-  // the line of its key.
+  // the line of its key. kReadOn builds it as ReadWaveList does for a
+  // recorder that reads on past a name that is no zombie (lint): without
+  // that zombie. It takes only a list that took every zombie as it came.
+  enum class UnknownNames { kStop, kReadOn };
   std::optional<StepFailure> Finish(int32_t waveCount, LevelDocument& document, WaveList& list,
-                                    std::optional<uint32_t>& faultLine);
+                                    std::optional<uint32_t>& faultLine,
+                                    UnknownNames unknownNames = UnknownNames::kStop);
 
   // Whether some entry came where the list could not take it.
   bool KeptAside() const { return placed > 0 || !far.empty(); }
+  // Types the list took that name no zombie; one more after an Add that took one.
+  size_t UnknownCount() const { return unknowns.size(); }
 
  private:
   static constexpr int32_t kUnknown = INT32_MIN;  // a type that names no zombie
@@ -108,7 +114,8 @@ class WaveCompile {
   void StartWave(uint32_t wave);
   // An entry the list cannot take: in the table, or far past its wave's others.
   void Place(uint32_t wave, uint32_t zombie, bool row, std::string_view value, uint32_t line);
-  std::optional<StepFailure> FinishInOrder(int32_t waveCount, WaveList& list, std::optional<uint32_t>& faultLine);
+  std::optional<StepFailure> FinishInOrder(int32_t waveCount, WaveList& list, std::optional<uint32_t>& faultLine,
+                                           UnknownNames unknownNames);
   std::optional<StepFailure> FinishMerged(int32_t waveCount, WaveList& list, std::optional<uint32_t>& faultLine);
 
   // The zombies of waves 1 to waves.size() - 1 as they came, each wave closed

@@ -2,10 +2,11 @@
 // stream compiles as they pass and keeps nowhere: whether they came strictly
 // in order (so none repeats a key), where each wave's first line stood, and
 // the few lines a read has more to say of (a value cut, a row that does not
-// read as the number written).
+// read as the number written, a type that names no zombie).
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,22 +23,25 @@ class WaveLineNotes {
     uint32_t line;
     std::string key, value;  // GBK; the value as a read returns it
     bool cut;
+    bool unknownName;  // a type that names no zombie
+    // Of a decoded file, the value as it holds it (what GBK lacks too), when not cut.
+    std::optional<std::u16string> text;
   };
 
   WaveLineNotes() : firstLines(WaveCompile::kWaveLimit, 0) {}
 
   // A zombie's line of the wave section, in file order: its key and value
   // as the text holds them, and the value as a read returns it (GBK, cut
-  // when `cut`).
+  // when `cut`); `unknownName`: the list took it as a type that names no zombie.
   template <typename Char>
   void Line(const wave_keys::Parts& parts, std::basic_string_view<Char> key, std::basic_string_view<Char> value,
-            std::string_view read, bool cut, uint32_t line) {
+            std::string_view read, bool cut, bool unknownName, uint32_t line) {
     const uint64_t at = (parts.wave << 33 | parts.zombie << 1 | (parts.row ? 1 : 0)) + 1;
     if (at <= last) inOrder = false;
     last = at;
     if (firstLines[parts.wave] == 0) firstLines[parts.wave] = line;
-    if (cut || (parts.row && !read.empty() && !ReadsAsWritten(RowRule(), ParseProfileInt(read))))
-      Note(parts, key, value, read, cut, line);
+    if (cut || unknownName || (parts.row && !read.empty() && !ReadsAsWritten(RowRule(), ParseProfileInt(read))))
+      Note(parts, key, value, read, cut, unknownName, line);
   }
 
   // Each key greater than the one before.
@@ -54,8 +58,9 @@ class WaveLineNotes {
   }
   template <typename Char>
   [[gnu::noinline]] void Note(const wave_keys::Parts& parts, std::basic_string_view<Char> key,
-                              std::basic_string_view<Char> value, std::string_view read, bool cut, uint32_t line) {
-    Noted note{parts, line, {}, std::string(read), cut};
+                              std::basic_string_view<Char> value, std::string_view read, bool cut, bool unknownName,
+                              uint32_t line) {
+    Noted note{parts, line, {}, std::string(read), cut, unknownName, std::nullopt};
     if constexpr (sizeof(Char) == 1) {
       note.key.assign(key);
       // As the whole file reads it: a lead byte without its second is '?',
@@ -65,6 +70,7 @@ class WaveLineNotes {
       note.value.resize(read.size());
     } else {
       note.key = WideToAnsi(key);
+      if (!cut) note.text.emplace(value);
     }
     noted.push_back(std::move(note));
   }

@@ -27,9 +27,11 @@
 // The walk also takes the wave section as the compile does (wave_compile.h),
 // in place of the wave reader's two million reads of a large level: while the
 // list takes every zombie as it comes, every entry of the waves the steps read
-// is read, and the walk can tell so as it goes. When the list cannot (zombies
-// out of order, a name that is no zombie, a level too large), lint starts
-// again the plain way: the readers first, then the walk.
+// is read, and the walk can tell so as it goes; a type that names no zombie
+// is said as the wave reader says it, and left out of the list, as lint's
+// reads go on past it. When the list cannot (zombies out of order, a level
+// too large), lint starts again the plain way: the readers first, then the
+// walk.
 //
 // A file lint reads itself is streamed as a compile streams it: the zombies'
 // lines are compiled as they pass, and the walk goes over the other lines
@@ -287,28 +289,34 @@ class Linter final : public ReadRecorder {
     Walk();
     if (failed) return StepFailure{};  // ends the steps; lint starts again
     std::optional<uint32_t> faultLine;
-    auto failure = (streamed ? *streamed : waves).Finish(count, document, waveList, faultLine);
+    auto failure =
+        (streamed ? *streamed : waves).Finish(count, document, waveList, faultLine, WaveCompile::UnknownNames::kReadOn);
     if (failure) failed = true;
     return failure;
   }
 
   // An entry of a wave the steps read, in the walk that takes the waves.
   // False: the list did not take it as it came, so it may not be read.
-  // A stream has given the list every entry already.
-  bool TakeWaveEntry(const WaveKeyParts& wave, const DescriptionFile::EntryAt& at) {
+  // A stream has given the list every entry already, and noted whether a
+  // type names no zombie (`unknownName`).
+  bool TakeWaveEntry(const WaveKeyParts& wave, const DescriptionFile::EntryAt& at, bool unknownName = false) {
     const bool row = wave.rule->kind == KeyKind::kWaveZombieRow;
     if (!streamed) {
       if (static_cast<uint64_t>(wave.zombie) >= WaveCompile::kZombieLimit) return !(failed = true);
+      const size_t unknowns = waves.UnknownCount();
       waves.Add(static_cast<uint32_t>(wave.wave), static_cast<uint32_t>(wave.zombie), row, at.value, at.line);
       if (waves.KeptAside()) return !(failed = true);
+      unknownName = waves.UnknownCount() != unknowns;
     }
-    // The read of a row the wave reader would make; a type has nothing to
-    // tell but a name that is no zombie, which the list does not take.
-    if (row && !at.value.empty()) {
-      readLine = at.line;
-      Read(KeyRead{*wave.rule, at.key, at.value, ParseProfileInt(at.value).value});
-      readLine.reset();
+    // The reads the wave reader would make that tell something: a row, and
+    // the fault of a type that names no zombie, which lint reads on past.
+    readLine = at.line;
+    if (row && !at.value.empty()) Read(KeyRead{*wave.rule, at.key, at.value, ParseProfileInt(at.value).value});
+    if (unknownName) {
+      const KeyRead read{*wave.rule, at.key, at.value, -1};
+      ReadOnAfter(read, StepFailure{wave.rule->failure, wave.rule->section, std::string(at.key)});
     }
+    readLine.reset();
     return true;
   }
 
@@ -545,7 +553,14 @@ class Linter final : public ReadRecorder {
       at.line = n.line;
       at.hasEquals = true;
       at.valueCut = n.cut;
-      if (TakeWaveEntry(*WaveKeyAt(n.parts).wave, at) && at.valueCut) ValueCut(at);
+      // The hint of a name, in a decoded file, is of the value as the file holds it.
+      if (n.unknownName && file.GetEncoding() != DescriptionFile::Encoding::kGbk && !n.text) {
+        failed = true;
+        return;
+      }
+      notedText = n.text ? &*n.text : nullptr;
+      if (TakeWaveEntry(*WaveKeyAt(n.parts).wave, at, n.unknownName) && at.valueCut) ValueCut(at);
+      notedText = nullptr;
     }
   }
 
@@ -646,6 +661,7 @@ class Linter final : public ReadRecorder {
   // A value, or one item of a list, with every character the file holds: a
   // file in UTF-8 or UTF-16 may hold what GBK lacks (a zero-width space).
   std::u16string ValueText(const KeyRead& read) const {
+    if (notedText) return *notedText;
     if (file.GetEncoding() == DescriptionFile::Encoding::kGbk) return W(read.value);
     return file.ReadProfileText(read.rule.section, read.key);
   }
@@ -683,7 +699,8 @@ class Linter final : public ReadRecorder {
   WaveCompile* streamed = nullptr;
   const WaveLineNotes* notes = nullptr;
   size_t nextNoted = 0;
-  std::optional<uint32_t> readLine;  // of the entry the walk makes a read of
+  const std::u16string* notedText = nullptr;  // of the noted line being taken, in a decoded file
+  std::optional<uint32_t> readLine;           // of the entry the walk makes a read of
   // The zombies of waves no read reaches: the first line, the least and the greatest wave.
   std::optional<uint32_t> firstPastCount;
   int64_t lastPastCount = 0, firstWavePast = 0;

@@ -378,35 +378,45 @@ TEST(LintTest, AStreamedFileFindsWhatTheReadersFind) {
       {"ASCII lines before UTF-8", "abc=1\n;x\n[s]\n" + Utf8(kTexts + waves), true},
       {"a repeated zombie", Gbk(kTexts + waves + u"第1波僵尸1类型=普通僵尸\n"), false},
       {"a row before its type", Gbk(kTexts + waves + u"第2波僵尸1行数=1\n第2波僵尸1类型=普通僵尸\n"), false},
-      {"a name that is no zombie", Gbk(kTexts + waves + u"第2波僵尸1类型=普通僵户\n"), false},
+      {"names that are no zombie",
+       Gbk(kTexts + waves +
+           u"第2波僵尸1类型=普通僵户\n第2波僵尸1行数=z\n第2波僵尸2类型=普通僵户\n第3波僵尸1类型=路障\n"),
+       true},
       {"a wave past any count", Gbk(kTexts + waves + u"第10000波僵尸1类型=普通僵尸\n"), false},
       // In GBK only: in UTF-8 or UTF-16 it is read as written.
       {"no section a compile reads", Gbk(u"[其他]\n第1波僵尸1类型=普通僵尸\n") + "\x81\n", false},
   };
-  for (const Case& c : cases) {
-    std::vector<std::pair<std::string, std::string>> encoded = {{"GBK", c.bytes}};
-    if (AnsiToWide(c.bytes).find(u'?') == std::u16string::npos && c.bytes.find('\x81') == std::string::npos) {
-      encoded.emplace_back("UTF-8", "\xEF\xBB\xBF" + Utf8(AnsiToWide(c.bytes)));
-      encoded.emplace_back("UTF-16", Utf16(AnsiToWide(c.bytes), true));
-    }
-    for (const auto& [encoding, bytes] : encoded) {
-      const DescriptionFile file = DescriptionFile::FromBytes(bytes);
-      for (const size_t keep : {SIZE_MAX, size_t{1}}) {
-        size_t droppedReadingFirst = 0;
-        const std::string readFirst =
-            Golden(LintDescription(file, keep, droppedReadingFirst, LintCourse::kReadersFirst));
-        for (const size_t chunk : {size_t{1}, size_t{5}, DescriptionStream::kChunkBytes}) {
-          size_t dropped = 0;
-          const auto findings = Streamed(bytes, chunk, keep, dropped);
-          ASSERT_EQ(findings.has_value(), c.streamed) << c.name << ", " << encoding;
-          if (!findings) continue;
-          EXPECT_EQ(Golden(*findings), readFirst) << c.name << ", " << encoding << ", reads of " << chunk;
-          EXPECT_EQ(dropped, droppedReadingFirst) << c.name << ", " << encoding << ", keep " << keep;
-        }
+  const auto check = [](const char* name, const std::string& encoding, const std::string& bytes, bool taken) {
+    const DescriptionFile file = DescriptionFile::FromBytes(bytes);
+    for (const size_t keep : {SIZE_MAX, size_t{1}}) {
+      size_t droppedReadingFirst = 0;
+      const std::string readFirst = Golden(LintDescription(file, keep, droppedReadingFirst, LintCourse::kReadersFirst));
+      for (const size_t chunk : {size_t{1}, size_t{5}, DescriptionStream::kChunkBytes}) {
+        size_t dropped = 0;
+        const auto findings = Streamed(bytes, chunk, keep, dropped);
+        ASSERT_EQ(findings.has_value(), taken) << name << ", " << encoding;
+        if (!findings) continue;
+        EXPECT_EQ(Golden(*findings), readFirst) << name << ", " << encoding << ", reads of " << chunk;
+        EXPECT_EQ(dropped, droppedReadingFirst) << name << ", " << encoding << ", keep " << keep;
       }
-      EXPECT_EQ(Golden(LintFile(FileBytes(bytes))), Golden(LintDescription(file))) << c.name << ", " << encoding;
+    }
+    EXPECT_EQ(Golden(LintFile(FileBytes(bytes))), Golden(LintDescription(file))) << name << ", " << encoding;
+  };
+  for (const Case& c : cases) {
+    check(c.name, "GBK", c.bytes, c.streamed);
+    if (AnsiToWide(c.bytes).find(u'?') == std::u16string::npos && c.bytes.find('\x81') == std::string::npos) {
+      check(c.name, "UTF-8", "\xEF\xBB\xBF" + Utf8(AnsiToWide(c.bytes)), c.streamed);
+      check(c.name, "UTF-16", Utf16(AnsiToWide(c.bytes), true), c.streamed);
     }
   }
+  // A name's hint tells what GBK lacks, which only the file's own text holds.
+  const std::u16string unseen = kTexts + waves + u"第2波僵尸1类型=\u200B普通僵尸\n第2波僵尸2类型=普通僵尸\uFF01\n";
+  check("a name with what GBK lacks", "UTF-8", Utf8(unseen), true);
+  check("a name with what GBK lacks", "UTF-16", Utf16(unseen, false), true);
+  // Cut, it is told from the whole file.
+  const std::u16string cutName = kTexts + waves + u"第2波僵尸1类型=" + std::u16string(20490, u'尸') + u"\n";
+  check("a name cut", "UTF-16", Utf16(cutName, true), false);
+  check("a name cut", "GBK", Gbk(cutName), true);
 }
 
 TEST(LintTest, NamesPastedInUtf8AreRecognised) {
