@@ -7,9 +7,9 @@
 #include <set>
 #include <tuple>
 
+#include "description/description_stream.h"
 #include "description/format_rules.h"
 #include "description/name_folding.h"
-#include "description/description_stream.h"
 #include "description/read_description.h"
 #include "report/compile_fault.h"
 #include "report/look_alike.h"
