@@ -350,6 +350,9 @@ TEST(LintTest, TheWalkThatTakesTheWavesLeavesTheEdgesToTheReaders) {
 TEST(LintTest, AStreamedFileFindsWhatTheReadersFind) {
   const std::u16string waves = u"[波数信息]\n关卡总波数=2\n第1波僵尸1类型=普通僵尸\n第1波僵尸1行数=2\n";
   const std::string longNumber(20490, '7');
+  const std::string atLimit(DescriptionFile::kMaxValueBytes, '0');
+  // Characters of two bytes, with a digit before them past the limit in bytes only.
+  const size_t wideCut = DescriptionFile::kMaxValueBytes / 2 + 1;
   struct Case {
     const char* name;
     std::string bytes;
@@ -373,6 +376,15 @@ TEST(LintTest, AStreamedFileFindsWhatTheReadersFind) {
        Gbk(kTexts + waves) + Gbk(u"第2波僵尸1类型=普通僵尸\n第2波僵尸1行数=") + std::string(20478, '7') + Gbk(u"汉汉") +
            "\n",
        true},
+      // A row one byte short of the cut, one cut in bytes but not in
+      // characters; cuts just before a kept line's finding and a section's,
+      // which a kept number of findings counts in file order.
+      {"rows at the limit and past it, then a kept line's finding",
+       Gbk(kTexts + waves + u"第2波僵尸1类型=普通僵尸\n第2波僵尸1行数=") + atLimit +
+           Gbk(u"\n第2波僵尸2类型=普通僵尸\n第2波僵尸2行数=7" + std::u16string(wideCut, u'汉') + u"\n错键=1\n"),
+       true},
+      {"a cut row, then a section's finding",
+       Gbk(kTexts + waves + u"第2波僵尸1类型=普通僵尸\n第2波僵尸1行数=") + atLimit + Gbk(u"0\n[未知]\n"), true},
       {"a kept line with a lone lead byte", Gbk(kTexts + waves) + "\x81\xFF=1\xFE\n", true},
       {"a second wave section", Gbk(kTexts + waves + u"[波数信息]\n第2波僵尸1类型=普通僵尸\n"), true},
       {"ASCII lines before UTF-8", "abc=1\n;x\n[s]\n" + Utf8(kTexts + waves), true},
