@@ -91,6 +91,7 @@ void DescriptionStream::Begin(uint64_t size) {
   // read of a file that may have changed meanwhile.
   if (!readAgain) mode = Mode::kStart;
   readAgain = false;
+  stopped = false;
   carried = searched = 0;
   waveSection = WaveSection();
   taken = 0;
@@ -108,6 +109,11 @@ void DescriptionStream::Begin(uint64_t size) {
 }
 
 std::span<char> DescriptionStream::Space() {
+  // Zombies out of order send lint to the whole file: the rest is not wanted.
+  if (notes && (!notes->InOrder() || waves.KeptAside())) {
+    stopped = true;
+    return {};
+  }
   if (raw.size() < carried + chunkBytes) raw.resize(carried + chunkBytes);
   return {raw.data() + carried, chunkBytes};
 }
@@ -123,8 +129,9 @@ bool DescriptionStream::Took(size_t count) {
 
 bool DescriptionStream::End() {
   if (mode == Mode::kStart) DecideMark(true);
-  // A last byte of UTF-16 without its pair is no character.
-  if (!TakeLines(Wide() ? carried & ~size_t{1} : carried)) return false;
+  // A last byte of UTF-16 without its pair is no character; a read that
+  // stopped early leaves lines unfinished.
+  if (!stopped && !TakeLines(Wide() ? carried & ~size_t{1} : carried)) return false;
   carried = 0;
   DescriptionFile::Encoding encoding = DescriptionFile::Encoding::kGbk;
   if (mode == Mode::kUtf8 || mode == Mode::kUtf8Mark) encoding = DescriptionFile::Encoding::kUtf8;
@@ -379,6 +386,7 @@ void StreamDescriptionBytes(std::string_view bytes, DescriptionStream& into) {
     bool again = false;
     for (size_t at = 0; at < bytes.size() && !again;) {
       const std::span<char> space = into.Space();
+      if (space.empty()) break;
       const size_t count = std::min(space.size(), bytes.size() - at);
       std::memcpy(space.data(), bytes.data() + at, count);
       at += count;

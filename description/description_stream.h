@@ -38,6 +38,7 @@ class DescriptionStream final : public ChunkSink {
   explicit DescriptionStream(size_t chunkBytes = kChunkBytes, Keeping keeping = Keeping::kWhatReadersFind);
 
   void Begin(uint64_t size) override;
+  // Empty once lint must read the whole file anyway.
   std::span<char> Space() override;
   bool Took(size_t count) override;
   // After the last chunk: false when the file must be read again from its
@@ -88,6 +89,7 @@ class DescriptionStream final : public ChunkSink {
   uint64_t taken = 0;     // bytes of this read of the file
   Mode mode = Mode::kStart;
   bool readAgain = false;  // the last read ended by asking for the file again, in `mode`
+  bool stopped = false;    // lint wanted no more of it
   std::string head;
   std::u16string units;  // the text of a chunk of a decoded file
   std::string scratch;   // a decoded value in GBK
