@@ -190,8 +190,10 @@ bool DescriptionStream::TakeLines(size_t end) {
     decoded = DecodeUtf8Strict(bytes);
     mode = decoded ? Mode::kUtf8 : Mode::kGbk;
     // Lines kept so far are ASCII, the same in either text.
-    if (decoded) keptUnits.assign(keptGbk.begin(), keptGbk.end());
-    if (decoded) keptGbk.clear();
+    if (decoded) {
+      keptUnits.assign(keptGbk.begin(), keptGbk.end());
+      keptGbk.clear();
+    }
   } else if (mode == Mode::kUtf8) {
     decoded = DecodeUtf8Strict(bytes);
   }

@@ -133,7 +133,6 @@ bool WaveCompile::AddInOrder(uint32_t wave, uint32_t zombie, bool row, std::stri
 std::optional<StepFailure> WaveCompile::Finish(int32_t waveCount, LevelDocument& document, WaveList& list,
                                                std::optional<uint32_t>& faultLine, UnknownNames unknownNames) {
   faultLine.reset();
-  if (KeptAside() && unknownNames == UnknownNames::kReadOn) return StepFailure{};
   auto failure =
       KeptAside() ? FinishMerged(waveCount, list, faultLine) : FinishInOrder(waveCount, list, faultLine, unknownNames);
   if (failure) return failure;

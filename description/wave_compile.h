@@ -61,7 +61,8 @@ class WaveCompile {
   // same entries, registered as block 1; else the failure it stops at and
   // the line of its key. kReadOn builds it as ReadWaveList does for a
   // recorder that reads on past a name that is no zombie (lint): without
-  // that zombie. It takes only a list that took every zombie as it came.
+  // that zombie. Only a list that took every zombie as it came reads on; one
+  // that kept entries aside stops at the name.
   enum class UnknownNames { kStop, kReadOn };
   std::optional<StepFailure> Finish(int32_t waveCount, LevelDocument& document, WaveList& list,
                                     std::optional<uint32_t>& faultLine,

@@ -112,17 +112,14 @@ struct PlaceOrder {
   }
 };
 
-// How the waves are taken: by the readers before the walk, by the walk over
-// the whole file, or by a stream before the walk over the lines it kept.
-enum class Course { kReadersFirst, kWalkTakesWaves, kStreamed };
-
 class Linter final : public ReadRecorder {
  public:
-  Linter(const DescriptionFile& f, size_t keepOnLines, Course how)
-      : file(f), keep(keepOnLines), taking(how != Course::kReadersFirst) {}
-  // The course of a stream: `f` is what it kept.
+  Linter(const DescriptionFile& f, size_t keepOnLines, bool walkTakesWaves)
+      : file(f), keep(keepOnLines), taking(walkTakesWaves) {}
+  // The course of a stream, which took the waves before the walk over the
+  // lines it kept, `f`.
   Linter(const DescriptionFile& f, size_t keepOnLines, WaveCompile& streamedWaves, const WaveLineNotes& streamNotes)
-      : Linter(f, keepOnLines, Course::kStreamed) {
+      : Linter(f, keepOnLines, true) {
     streamed = &streamedWaves;
     notes = &streamNotes;
   }
@@ -273,7 +270,13 @@ class Linter final : public ReadRecorder {
 
   // A zombie's key in the walk that takes the waves: no read of the waves
   // has placed a finding yet, so there is none to put on its line.
+  // Met among the lines a stream kept, it is one the stream did not take,
+  // which its list never had: lint reads the whole file.
   void TakeWave(const WaveKeyParts& wave, const DescriptionFile::EntryAt& at) {
+    if (streamed) {
+      failed = true;
+      return;
+    }
     if (!WaveRead(wave.wave)) {
       PastCount(wave.wave, at.line);
       return;
@@ -443,17 +446,7 @@ class Linter final : public ReadRecorder {
 
     const auto onEntry = [&](const DescriptionFile::EntryAt& at) {
       if (failed) return;  // lint starts again
-      if (streamed) {
-        NotedBefore(at.line);
-        // A zombie's line the stream did not take, which the list never had.
-        const std::optional<KeyAt> key = !section     ? std::nullopt
-                                         : at.waveKey ? WaveKeyAt(*at.waveKey)
-                                                      : FindKeyAt(section->name, at.key);
-        if (key && key->wave) {
-          failed = true;
-          return;
-        }
-      }
+      NotedBefore(at.line);
       // Most entries of a large level: a zombie's key the index took apart,
       // in the wave section the walk takes.
       if (taking && at.waveKey && section && !at.repeated) {
@@ -715,13 +708,13 @@ std::vector<LintFinding> LintDescription(const DescriptionFile& file) {
 
 std::vector<LintFinding> LintDescription(const DescriptionFile& file, size_t keep, size_t& dropped, LintCourse course) {
   if (course == LintCourse::kWalkTakesWaves) {
-    Linter linter(file, keep, Course::kWalkTakesWaves);
+    Linter linter(file, keep, true);
     if (auto findings = linter.Run()) {
       dropped = linter.Dropped();
       return std::move(*findings);
     }
   }
-  Linter linter(file, keep, Course::kReadersFirst);
+  Linter linter(file, keep, false);
   std::vector<LintFinding> findings = *linter.Run();
   dropped = linter.Dropped();
   return findings;
